@@ -1,2 +1,4 @@
 // Process entry (placeholder until the composition root lands).
-int main() { return 0; }
+int main() {
+    return 0;
+}

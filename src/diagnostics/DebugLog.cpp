@@ -2,11 +2,11 @@
 // caller never blocks on the disk and the file keeps the order of the calls.
 #include "diagnostics/DebugLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace nestora {
 
@@ -21,8 +21,10 @@ void writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // write errors are not handled: the line is dropped
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;  // write errors are not handled: the line is dropped
         done += static_cast<size_t>(n);
     }
 }
@@ -41,14 +43,17 @@ DebugLog::~DebugLog() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (writer_.joinable()) writer_.join();
-    if (fd_ >= 0) ::close(fd_);
+    if (writer_.joinable())
+        writer_.join();
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void DebugLog::setUpOnce() {
     std::call_once(once_, [this] {
         auto path = defaults_.stringForKey("NestoraLogFile");
-        if (!path || path->empty()) return;
+        if (!path || path->empty())
+            return;
         // Replace whatever was there, as a fresh empty file.
         fd_ = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     });
@@ -61,9 +66,11 @@ bool DebugLog::isOn() {
 
 void DebugLog::trace(const std::string& message) {
     systemLog_.write(message);
-    if (!isOn()) return;
+    if (!isOn())
+        return;
     std::lock_guard lock(mutex_);
-    if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
+    if (!writer_.joinable())
+        writer_ = std::thread([this] { writerLoop(); });
     pending_.push_back(message);
     wake_.notify_one();
 }
@@ -78,7 +85,8 @@ void DebugLog::writerLoop() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
         if (pending_.empty()) {
-            if (stopping_) return;
+            if (stopping_)
+                return;
             continue;
         }
         std::string message = std::move(pending_.front());
@@ -91,7 +99,8 @@ void DebugLog::writerLoop() {
         writeAll(fd_, stamp + message + "\n");
         lock.lock();
         writing_ = false;
-        if (pending_.empty()) drained_.notify_all();
+        if (pending_.empty())
+            drained_.notify_all();
     }
 }
 

@@ -18,7 +18,7 @@
 namespace nestora {
 
 class DebugLog {
-public:
+  public:
     // wallClock gives seconds since 1970 at the moment a line is written to the file.
     DebugLog(const UserDefaults& defaults, SystemLog& systemLog,
              std::function<double()> wallClock = nullptr);
@@ -46,7 +46,7 @@ public:
     // Blocks until every line queued so far is in the file (tests and shutdown).
     void flush();
 
-private:
+  private:
     void setUpOnce();
     void writerLoop();
 

@@ -43,14 +43,16 @@ std::string formatMessage(std::string_view format, const std::vector<FormatArg>&
                 ++j;
             }
         }
-        while (j < format.size() && format[j] == 'l') ++j;
+        while (j < format.size() && format[j] == 'l')
+            ++j;
         if (j >= format.size()) {
             out.append(format.substr(i));
             break;
         }
         char conv = format[j];
         i = j;
-        if (next >= args.size()) continue;
+        if (next >= args.size())
+            continue;
         const FormatArg& a = args[next++];
         switch (conv) {
             case 'd':
@@ -59,9 +61,10 @@ std::string formatMessage(std::string_view format, const std::vector<FormatArg>&
                 break;
             case 'u':
                 // A negative value prints as its 32-bit two's complement, as C's %u would.
-                out += a.isNumber ? (a.integer < 0 ? std::to_string(static_cast<std::uint32_t>(a.integer))
-                                                   : std::to_string(a.integer))
-                                  : a.text;
+                out += a.isNumber
+                           ? (a.integer < 0 ? std::to_string(static_cast<std::uint32_t>(a.integer))
+                                            : std::to_string(a.integer))
+                           : a.text;
                 break;
             case 'f':
                 out += a.isNumber ? fixed(a.floating, precision < 0 ? 6 : precision) : a.text;

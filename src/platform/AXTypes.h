@@ -2,9 +2,9 @@
 // error codes (kept numeric because log lines print them).
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <variant>
 #include <vector>
 
@@ -33,8 +33,8 @@ inline constexpr AXError noValue = -25212;
 struct AXElement {
     enum class Kind : std::uint8_t { application, window, other };
     Kind kind = Kind::other;
-    Pid pid = 0;             // owning process
-    std::uint64_t id = 0;    // backend's identity of the object (an X window id, a sim id)
+    Pid pid = 0;           // owning process
+    std::uint64_t id = 0;  // backend's identity of the object (an X window id, a sim id)
     friend bool operator==(const AXElement&, const AXElement&) = default;
 };
 

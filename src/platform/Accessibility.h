@@ -9,7 +9,7 @@
 namespace nestora {
 
 class Accessibility {
-public:
+  public:
     virtual ~Accessibility() = default;
 
     // The application element of a process. Creating it never fails; calls on it may.

@@ -15,7 +15,7 @@ struct AlertSpec {
 inline constexpr int alertFirstButtonReturn = 1000;
 
 class Alerts {
-public:
+  public:
     virtual ~Alerts() = default;
     virtual int runModal(const AlertSpec& alert) = 0;
 };

@@ -9,7 +9,7 @@
 namespace nestora {
 
 class BundleInfo {
-public:
+  public:
     BundleInfo() = default;
     explicit BundleInfo(std::map<std::string, std::string> values) : values_(std::move(values)) {}
 
@@ -18,11 +18,12 @@ public:
 
     std::optional<std::string> objectForInfoDictionaryKey(const std::string& key) const {
         auto it = values_.find(key);
-        if (it == values_.end()) return std::nullopt;
+        if (it == values_.end())
+            return std::nullopt;
         return it->second;
     }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 

@@ -7,13 +7,16 @@
 namespace nestora {
 
 std::string describeNumber(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v < 0 ? "-inf" : "inf";
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, res.ptr);
     // Shortest form may be "900" or "1e+20": give it a fractional part the way the log expects.
-    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    if (s.find_first_of(".e") == std::string::npos)
+        s += ".0";
     return s;
 }
 
@@ -30,7 +33,11 @@ std::string describe(const Rect& r) {
            ", " + describeNumber(r.height) + ")";
 }
 
-std::string describe(const std::optional<Rect>& r) { return r ? describe(*r) : "nil"; }
-std::string describe(const std::optional<Size>& s) { return s ? describe(*s) : "nil"; }
+std::string describe(const std::optional<Rect>& r) {
+    return r ? describe(*r) : "nil";
+}
+std::string describe(const std::optional<Size>& s) {
+    return s ? describe(*s) : "nil";
+}
 
 }  // namespace nestora

@@ -9,7 +9,7 @@ namespace nestora {
 
 // A delayed block that can be cancelled before it runs; a cancelled item never runs.
 class WorkItem {
-public:
+  public:
     virtual ~WorkItem() = default;
     virtual void cancel() = 0;
     virtual bool isCancelled() const = 0;
@@ -17,14 +17,14 @@ public:
 
 // A repeating timer; invalidating it stops it for good.
 class RepeatingTimer {
-public:
+  public:
     virtual ~RepeatingTimer() = default;
     virtual void invalidate() = 0;
     virtual bool isValid() const = 0;
 };
 
 class MainQueue {
-public:
+  public:
     virtual ~MainQueue() = default;
     virtual void async(std::function<void()> fn) = 0;
     virtual std::shared_ptr<WorkItem> after(double seconds, std::function<void()> fn) = 0;

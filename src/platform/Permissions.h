@@ -4,7 +4,7 @@
 namespace nestora {
 
 class Permissions {
-public:
+  public:
     virtual ~Permissions() = default;
     virtual bool screenCapturePreflight() = 0;
     virtual bool screenCaptureRequest() = 0;

@@ -18,7 +18,7 @@ struct ShareableWindow {
 };
 
 class ScreenCapture {
-public:
+  public:
     virtual ~ScreenCapture() = default;
     virtual std::optional<std::vector<ShareableWindow>> shareableWindows() = 0;
     virtual std::optional<Image> capture(std::uint32_t windowNumber, int pixelWidth,

@@ -16,7 +16,7 @@ struct Screen {
 };
 
 class Screens {
-public:
+  public:
     virtual ~Screens() = default;
     virtual std::vector<Screen> screens() = 0;
     // The screen holding the key window (or the primary when there is none); absent with no screen.

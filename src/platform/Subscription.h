@@ -8,7 +8,7 @@
 namespace nestora {
 
 class Subscription {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     Subscription(const Subscription&) = delete;
@@ -24,11 +24,12 @@ public:
     ~Subscription() { reset(); }
 
     void reset() {
-        if (auto c = std::exchange(cancel_, nullptr)) c();
+        if (auto c = std::exchange(cancel_, nullptr))
+            c();
     }
     bool active() const { return static_cast<bool>(cancel_); }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 

@@ -8,7 +8,7 @@ namespace nestora {
 enum class MouseEventKind { leftDown, leftUp, leftDragged };
 
 class SyntheticInput {
-public:
+  public:
     virtual ~SyntheticInput() = default;
     virtual bool post(MouseEventKind kind, Point point) = 0;
 };

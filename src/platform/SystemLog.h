@@ -6,7 +6,7 @@
 namespace nestora {
 
 class SystemLog {
-public:
+  public:
     virtual ~SystemLog() = default;
     virtual void write(std::string_view message) = 0;
 };

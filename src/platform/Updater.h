@@ -8,7 +8,7 @@
 namespace nestora {
 
 class Updater {
-public:
+  public:
     virtual ~Updater() = default;
     virtual void checkForUpdates() = 0;
     virtual bool automaticallyChecksForUpdates() = 0;
@@ -17,7 +17,7 @@ public:
 };
 
 class UpdaterFactory {
-public:
+  public:
     virtual ~UpdaterFactory() = default;
     virtual std::unique_ptr<Updater> create(bool startingUpdater) = 0;
 };

@@ -13,7 +13,7 @@ namespace nestora {
 
 // Where persistent values live (an INI file in the real program, memory in tests).
 class DefaultsStore {
-public:
+  public:
     virtual ~DefaultsStore() = default;
     virtual std::optional<std::string> value(const std::string& key) const = 0;
     virtual void setValue(const std::string& key, const std::string& value) = 0;
@@ -21,17 +21,17 @@ public:
 };
 
 class MemoryDefaultsStore : public DefaultsStore {
-public:
+  public:
     std::optional<std::string> value(const std::string& key) const override;
     void setValue(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 
 class UserDefaults {
-public:
+  public:
     explicit UserDefaults(std::shared_ptr<DefaultsStore> persistent,
                           std::map<std::string, std::string> arguments = {});
 
@@ -55,7 +55,7 @@ public:
     static bool parseBool(const std::string& text);
     static long long parseInteger(const std::string& text);
 
-private:
+  private:
     std::shared_ptr<DefaultsStore> persistent_;
     std::map<std::string, std::string> arguments_;
 };

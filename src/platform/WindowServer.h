@@ -27,7 +27,7 @@ inline constexpr std::uint32_t excludeDesktopElements = 16;
 }  // namespace windowlist
 
 class WindowServer {
-public:
+  public:
     virtual ~WindowServer() = default;
     // Absent when the list cannot be had at all.
     virtual std::optional<std::vector<WindowInfo>> windowList(std::uint32_t options) = 0;

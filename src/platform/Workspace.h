@@ -17,7 +17,7 @@ namespace nestora {
 enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
 
 class RunningApplication {
-public:
+  public:
     virtual ~RunningApplication() = default;
     virtual Pid processIdentifier() const = 0;
     virtual std::optional<std::string> localizedName() const = 0;
@@ -46,7 +46,7 @@ struct WorkspaceEvent {
 };
 
 class Workspace {
-public:
+  public:
     virtual ~Workspace() = default;
     virtual std::vector<AppRef> runningApplications() = 0;
     virtual AppRef application(Pid pid) = 0;  // null when no such process runs

@@ -9,7 +9,8 @@ AXElementList AX::windows(Pid pid) {
     AXElement app = ax_.applicationElement(pid);
     AXReadResult r = ax_.copyAttribute(app, axname::windows);
     if (r.error == axerr::success) {
-        if (auto* list = std::get_if<AXElementList>(&r.value)) return *list;
+        if (auto* list = std::get_if<AXElementList>(&r.value))
+            return *list;
     }
     // A successful read without a list counts as a failure with error 0.
     log_.write(format("AX windows(pid:%d) failed err=%d", pid, r.error));
@@ -27,19 +28,23 @@ AXElementList AX::standardWindows(Pid pid) {
                 continue;
             }
         }
-        if (isMinimized(w)) out.push_back(w);
+        if (isMinimized(w))
+            out.push_back(w);
     }
     return out;
 }
 
 std::optional<Rect> AX::frame(const AXElement& window) {
     AXReadResult pos = ax_.copyAttribute(window, axname::position);
-    if (pos.error != axerr::success) return std::nullopt;
+    if (pos.error != axerr::success)
+        return std::nullopt;
     AXReadResult size = ax_.copyAttribute(window, axname::size);
-    if (size.error != axerr::success) return std::nullopt;
+    if (size.error != axerr::success)
+        return std::nullopt;
     auto* p = std::get_if<Point>(&pos.value);
     auto* s = std::get_if<Size>(&size.value);
-    if (!p || !s) return std::nullopt;
+    if (!p || !s)
+        return std::nullopt;
     return Rect{p->x, p->y, s->width, s->height};
 }
 
@@ -49,7 +54,8 @@ bool AX::setFrame(const AXElement& window, const Rect& target) {
     AXError e1 = ax_.setAttribute(window, axname::size, target.size());
     AXError e2 = ax_.setAttribute(window, axname::position, target.origin());
     AXError e3 = ax_.setAttribute(window, axname::size, target.size());
-    if (e1 == axerr::success && e2 == axerr::success && e3 == axerr::success) return true;
+    if (e1 == axerr::success && e2 == axerr::success && e3 == axerr::success)
+        return true;
     log_.write(format("AX setFrame target=%@ errs=(%d,%d,%d)", target, e1, e2, e3));
     return false;
 }
@@ -62,36 +68,42 @@ bool AX::setFrameFast(const AXElement& window, const Rect& target) {
 
 bool AX::setPosition(const AXElement& window, Point origin) {
     AXError e = ax_.setAttribute(window, axname::position, origin);
-    if (e == axerr::success) return true;
+    if (e == axerr::success)
+        return true;
     log_.write(format("AX setPosition failed err=%d", e));
     return false;
 }
 
 std::string AX::title(const AXElement& window) {
     AXReadResult r = ax_.copyAttribute(window, axname::title);
-    if (r.error != axerr::success) return "";
+    if (r.error != axerr::success)
+        return "";
     auto* s = std::get_if<std::string>(&r.value);
     return s ? *s : "";
 }
 
 std::optional<std::string> AX::subrole(const AXElement& window) {
     AXReadResult r = ax_.copyAttribute(window, axname::subrole);
-    if (r.error != axerr::success) return std::nullopt;
+    if (r.error != axerr::success)
+        return std::nullopt;
     auto* s = std::get_if<std::string>(&r.value);
-    if (!s) return std::nullopt;
+    if (!s)
+        return std::nullopt;
     return *s;
 }
 
 bool AX::boolAttribute(std::string_view attribute, const AXElement& element) {
     AXReadResult r = ax_.copyAttribute(element, attribute);
-    if (r.error != axerr::success) return false;
+    if (r.error != axerr::success)
+        return false;
     auto* b = std::get_if<bool>(&r.value);
     return b && *b;
 }
 
 bool AX::setFullScreen(const AXElement& window, bool on) {
     AXError e = ax_.setAttribute(window, axname::fullScreen, on);
-    if (e == axerr::success) return true;
+    if (e == axerr::success)
+        return true;
     log_.write(format("AX setFullScreen(%@) failed err=%d", on ? "true" : "false", e));
     return false;
 }
@@ -102,7 +114,8 @@ AXSettableResult AX::isSettable(std::string_view attribute, const AXElement& ele
 
 bool AX::raise(const AXElement& window) {
     AXError e = ax_.performAction(window, axname::raiseAction);
-    if (e == axerr::success) return true;
+    if (e == axerr::success)
+        return true;
     log_.write(format("AX raise failed err=%d", e));
     return false;
 }
@@ -113,16 +126,19 @@ bool AX::isAlive(const AXElement& element) {
 
 AXElementList AX::children(const AXElement& element) {
     AXReadResult r = ax_.copyAttribute(element, axname::children);
-    if (r.error != axerr::success) return {};
+    if (r.error != axerr::success)
+        return {};
     auto* list = std::get_if<AXElementList>(&r.value);
     return list ? *list : AXElementList{};
 }
 
 AXElementList AX::menuBarItems(Pid pid) {
     AXReadResult r = ax_.copyAttribute(ax_.applicationElement(pid), axname::menuBar);
-    if (r.error != axerr::success) return {};
+    if (r.error != axerr::success)
+        return {};
     auto* bar = std::get_if<AXElement>(&r.value);
-    if (!bar) return {};
+    if (!bar)
+        return {};
     return children(*bar);
 }
 
@@ -135,7 +151,8 @@ std::string AX::describeValue(const AXValue& value) {
         std::string operator()(const Point& p) const { return "AXValue point " + describe(p); }
         std::string operator()(const Size& s) const { return "AXValue size " + describe(s); }
         std::string operator()(const AXElement& e) const {
-            return "<AXUIElement pid=" + std::to_string(e.pid) + " id=" + std::to_string(e.id) + ">";
+            return "<AXUIElement pid=" + std::to_string(e.pid) + " id=" + std::to_string(e.id) +
+                   ">";
         }
         std::string operator()(const AXElementList& l) const {
             return "(array of " + std::to_string(l.size()) + " elements)";
@@ -146,14 +163,17 @@ std::string AX::describeValue(const AXValue& value) {
 
 std::string AX::describeAttribute(std::string_view attribute, const AXElement& element) {
     AXReadResult r = ax_.copyAttribute(element, attribute);
-    if (r.error != axerr::success) return "err(" + std::to_string(r.error) + ")";
-    if (std::holds_alternative<std::monostate>(r.value)) return "err(0)";
+    if (r.error != axerr::success)
+        return "err(" + std::to_string(r.error) + ")";
+    if (std::holds_alternative<std::monostate>(r.value))
+        return "err(0)";
     return describeValue(r.value);
 }
 
 std::string AX::describeSettable(std::string_view attribute, const AXElement& element) {
     AXSettableResult r = ax_.isAttributeSettable(element, attribute);
-    if (r.error != axerr::success) return "err(" + std::to_string(r.error) + ")";
+    if (r.error != axerr::success)
+        return "err(" + std::to_string(r.error) + ")";
     return r.settable ? "1" : "0";
 }
 

@@ -13,18 +13,17 @@
 namespace nestora {
 
 class AX {
-public:
-    AX(Accessibility& accessibility, SystemLog& systemLog)
-        : ax_(accessibility), log_(systemLog) {}
+  public:
+    AX(Accessibility& accessibility, SystemLog& systemLog) : ax_(accessibility), log_(systemLog) {}
 
     Accessibility& platform() { return ax_; }
 
     AXElementList windows(Pid pid);          // logs "AX windows(pid:%d) failed err=%d"
     AXElementList standardWindows(Pid pid);  // standard subrole, or minimized
     std::optional<Rect> frame(const AXElement& window);
-    bool setFrame(const AXElement& window, const Rect& target);  // size, position, size; logged
+    bool setFrame(const AXElement& window, const Rect& target);      // size, position, size; logged
     bool setFrameFast(const AXElement& window, const Rect& target);  // size, position; silent
-    bool setPosition(const AXElement& window, Point origin);     // logged
+    bool setPosition(const AXElement& window, Point origin);         // logged
     std::string title(const AXElement& window);
     std::optional<std::string> subrole(const AXElement& window);
     bool boolAttribute(std::string_view attribute, const AXElement& element);
@@ -43,7 +42,7 @@ public:
     // Default textual rendering of a value (diagnostics).
     static std::string describeValue(const AXValue& value);
 
-private:
+  private:
     Accessibility& ax_;
     SystemLog& log_;
 };

@@ -6,7 +6,8 @@
 namespace nestora {
 
 std::optional<Rect> flipRect(const Rect& r, const std::vector<Screen>& screens) {
-    if (screens.empty()) return std::nullopt;
+    if (screens.empty())
+        return std::nullopt;
     const Rect& primary = screens.front().frame;
     return Rect{r.x, primary.maxY() - r.maxY(), r.width, r.height};
 }

@@ -10,12 +10,13 @@ namespace nestora {
 std::optional<WindowLookup> findWindowNumber(WindowServer& server, Pid pid, const Rect& frame,
                                              std::uint32_t zezazizerNumber) {
     auto list = server.windowList(windowlist::onScreenOnly | windowlist::excludeDesktopElements);
-    if (!list) return std::nullopt;
+    if (!list)
+        return std::nullopt;
     bool zezazizerInFront = false;
     for (const WindowInfo& w : *list) {
-        if (!w.layer || *w.layer != 0) continue;
-        if (!w.number || *w.number < 0 ||
-            *w.number > std::numeric_limits<std::uint32_t>::max()) {
+        if (!w.layer || *w.layer != 0)
+            continue;
+        if (!w.number || *w.number < 0 || *w.number > std::numeric_limits<std::uint32_t>::max()) {
             continue;
         }
         auto number = static_cast<std::uint32_t>(*w.number);
@@ -23,9 +24,12 @@ std::optional<WindowLookup> findWindowNumber(WindowServer& server, Pid pid, cons
             zezazizerInFront = true;
             continue;
         }
-        if (!w.ownerPid || *w.ownerPid != pid) continue;
-        if (!w.bounds) continue;
-        if (framesClose(*w.bounds, frame, 2.0)) return WindowLookup{number, zezazizerInFront};
+        if (!w.ownerPid || *w.ownerPid != pid)
+            continue;
+        if (!w.bounds)
+            continue;
+        if (framesClose(*w.bounds, frame, 2.0))
+            return WindowLookup{number, zezazizerInFront};
     }
     return std::nullopt;
 }

@@ -56,7 +56,7 @@ struct HostWindowEvents {
 };
 
 class HostWindow {
-public:
+  public:
     virtual ~HostWindow() = default;
 
     virtual void setEvents(HostWindowEvents events) = 0;

@@ -22,8 +22,8 @@ TEST(Geometry, FramesCloseIsInclusiveAtTheTolerance) {
         Rect b;
         bool close;
     } cases[] = {
-        {{10, 10, 100, 100}, true},   {{12, 10, 100, 100}, true},   {{10, 8, 100, 100}, true},
-        {{10, 10, 102, 98}, true},    {{12.01, 10, 100, 100}, false}, {{10, 10, 100, 97.99}, false},
+        {{10, 10, 100, 100}, true}, {{12, 10, 100, 100}, true},     {{10, 8, 100, 100}, true},
+        {{10, 10, 102, 98}, true},  {{12.01, 10, 100, 100}, false}, {{10, 10, 100, 97.99}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(framesClose({10, 10, 100, 100}, c.b, 2.0), c.close) << describe(c.b);
