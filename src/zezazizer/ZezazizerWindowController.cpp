@@ -42,15 +42,7 @@ void ZezazizerWindowController::wire() {
     events.onResize = bind(&ZezazizerWindowController::windowDidResize);
     events.onEndLiveResize = bind(&ZezazizerWindowController::windowDidEndLiveResize);
     events.onBecomeKey = bind(&ZezazizerWindowController::windowDidBecomeKey);
-    events.onToggleFullScreen = [weak] {
-        if (auto self = weak.lock()) {
-            if (self->isFullScreenMode) {
-                self->exitFullScreenMode();
-            } else {
-                self->enterFullScreenMode();
-            }
-        }
-    };
+    events.onToggleFullScreen = bind(&ZezazizerWindowController::toggleFullScreenMode);
     events.onCancel = bind(&ZezazizerWindowController::exitFullScreenMode);
     events.onSelect = bind(&ZezazizerWindowController::selectTab);
     events.onRelease = bind(&ZezazizerWindowController::releaseTab);

@@ -53,16 +53,57 @@ class ZezazizerWindowController : public std::enable_shared_from_this<ZezazizerW
     // Views.
     void refreshTabBar();
 
-    // Operations whose bodies belong to the pinning, selection, release and full-screen work.
-    void applyHiding();
+    // Adoption.
+    void revealHiddenApp(const AppRef& app);
+    void adoptWindow(const AppRef& app, const AXElement& window,
+                     std::function<void()> completion = nullptr);
+    bool ensureAccessibilityTrusted();
+    void adopt(const AppRef& app, const AXElement& window, bool fromFullScreen);
+    void growZezazizer(Size toFit);
+
+    // Pinning and following.
+    struct PinTarget {
+        Rect frame;
+        bool sizeSettable = true;
+    };
+    std::optional<Rect> contentRectInAXSpace();
+    std::optional<PinTarget> pinTarget(const ManagedWindow& tab);
+    void pin(const ManagedWindowRef& tab, const char* reason, bool fast);
     void pinAll(const char* reason);
     void snapTick();
+    void scheduleContinuousWrite(bool positionOnly);
+    void continuousWrite(bool positionOnly);
+    std::vector<ManagedWindowRef> visibleTabs() const;
+    void scheduleRaise();
+    void raiseAfterSettle();
+
+    // Selection, hiding and order.
     void selectTab(int index);
+    void applyHiding();
+    bool canHide(const AppRef& app);
+    void orderBelowSelected(bool raise);
+    void orderBelowIfNeeded();
+
+    // Release and restore.
     void releaseTab(int index);
+    void releaseActiveTab();
+    void restore(const ManagedWindow& tab);
     void restoreAll();
-    void showPicker();
+
+    // Windows in the platform's full screen.
+    void startFullScreenExit(const AppRef& app, const AXElement& window,
+                             std::function<void()> completion);
+    void showFullScreenRefusal(const AppRef& app);
+
+    // The zezazizer's own full-screen mode.
+    void toggleFullScreenMode();
     void enterFullScreenMode();
     void exitFullScreenMode();
+    bool fitZezazizerToScreen(const Screen& screen);
+    void refitFullScreenIfNeeded();
+    std::optional<Screen> zezazizerScreen();
+
+    void showPicker();
 
     // Window and workspace events.
     void windowDidMove();
@@ -74,15 +115,43 @@ class ZezazizerWindowController : public std::enable_shared_from_this<ZezazizerW
     void screenParametersChanged();
     Rect windowWillUseStandardFrame(const Rect& defaultFrame);
 
+    // Follow state.
+    std::shared_ptr<WorkItem> raiseWorkItem;
+    bool continuousWriteScheduled = false;
+    bool pendingLayoutIsPositionOnly = true;
+    double lastContinuousWrite = 0;
+
     bool isFullScreenMode = false;
     std::optional<Rect> savedZezazizerFrame;
 
     // Called when the user closes the window; the owner quits the application from here.
     std::function<void()> onWindowClosed;
+    // Called when a full frame write fails, with the application's pid and the pin's reason, so
+    // diagnostics can look at what accessibility reports for it.
+    std::function<void(Pid, const std::string&)> onPinWriteFailed;
+
+    // Constants of following and waiting.
+    static constexpr double inPlaceTolerance = 2.0;
+    static constexpr double growthSlack = 1.0;
+    static constexpr double followTolerance = 1.0;
+    static constexpr double followThrottle = 1.0 / 60.0;
+    static constexpr double settleDelay = 0.25;
+    static constexpr double revealDelay = 0.4;
+    static constexpr double fullScreenPollPeriod = 0.1;
+    static constexpr double fullScreenDeadline = 3.0;
+    static constexpr double exitButtonWidth = 22;
 
     bool snapTimerRunning() const { return snapTimer_ && snapTimer_->isValid(); }
 
   private:
+    struct FullScreenExitWait;
+    void pollFullScreenExit(const std::shared_ptr<FullScreenExitWait>& wait);
+    void finishFullScreenExit(bool ok, const std::shared_ptr<FullScreenExitWait>& wait);
+    void returnToFullScreen(const ManagedWindow& tab);
+    void bringSelectedForward();
+    ContentInsets fullScreenInsets(const Screen& screen) const;
+    std::string appName(const RunningApplication& app) const;
+
     ZezazizerWindowController(Platform& platform, DebugLog& log,
                               std::unique_ptr<HostWindow> window);
     void wire();
@@ -90,6 +159,13 @@ class ZezazizerWindowController : public std::enable_shared_from_this<ZezazizerW
     Platform& platform_;
     DebugLog& log_;
     AX ax_;
+
+  public:
+    AX& ax() { return ax_; }
+    DebugLog& log() { return log_; }
+    Platform& platform() { return platform_; }
+
+  private:
     std::unique_ptr<HostWindow> window_;
     std::shared_ptr<RepeatingTimer> snapTimer_;
     std::vector<Subscription> observers_;
