@@ -42,6 +42,18 @@ bool ZezazizerWindowController::removeTabs(
         return false;
 
     tabs = std::move(kept);
+    // An application whose last tab went while the zezazizer had it hidden would otherwise stay
+    // hidden for good: nothing but a tab ever unhides what the zezazizer hid.
+    for (auto it = hiddenByZezaziz.begin(); it != hiddenByZezaziz.end();) {
+        const Pid pid = *it;
+        if (std::none_of(tabs.begin(), tabs.end(),
+                         [pid](const ManagedWindowRef& t) { return t->pid() == pid; })) {
+            if (AppRef app = platform_.workspace.application(pid)) app->unhide();
+            it = hiddenByZezaziz.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const int n = static_cast<int>(tabs.size());
     if (n == 0) {
         selectedIndex.reset();
