@@ -16,6 +16,7 @@
 #include "windowcontrol/AX.h"
 #include "zezazizer/HostWindow.h"
 #include "zezazizer/ManagedWindow.h"
+#include "zezazizer/PickerPresenter.h"
 
 namespace nestora {
 
@@ -103,7 +104,13 @@ class ZezazizerWindowController : public std::enable_shared_from_this<ZezazizerW
     void refitFullScreenIfNeeded();
     std::optional<Screen> zezazizerScreen();
 
+    // The picker.
     void showPicker();
+    std::vector<PickerEntry> pickerEntries();
+    void handlePick(const PickerEntry& entry);
+    void fetchGhost(const AppRef& app, const GhostWindow& ghost);
+    PickerPresenter* pickerPresenter = nullptr;  // set by the composition root
+    std::shared_ptr<PickerSheet> pickerSheet;
 
     // Window and workspace events.
     void windowDidMove();
