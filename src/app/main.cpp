@@ -1,4 +1,4 @@
-// Process entry (placeholder until the composition root lands).
-int main() {
-    return 0;
-}
+// Process entry: everything is built and run by the composition root.
+#include "app/NestoraApplication.h"
+
+int main(int argc, char** argv) { return nestora::runNestora(argc, argv); }

@@ -1,0 +1,164 @@
+// Accessibility attributes and actions mapped onto the window manager's protocols.
+#include "platform/x11/X11Accessibility.h"
+
+#include "platform/x11/X11Session.h"
+
+namespace nestora::x11 {
+
+namespace {
+
+std::string subroleOf(const WindowRecord& w) {
+    switch (w.type) {
+        case WindowType::normal:
+            // An untyped transient is a dialog by the window manager's own reading.
+            return w.transient && !w.haveType ? "AXDialog" : axname::standardWindow;
+        case WindowType::dialog:
+            return "AXDialog";
+        case WindowType::utility:
+            return "AXFloatingWindow";
+        default:
+            return "AXUnknown";
+    }
+}
+
+bool offeredAsWindow(const WindowRecord& w) {
+    return w.type != WindowType::dock && w.type != WindowType::desktop;
+}
+
+}  // namespace
+
+AXElement X11Accessibility::applicationElement(Pid pid) {
+    return {AXElement::Kind::application, pid, static_cast<std::uint64_t>(pid)};
+}
+
+AXElementList X11Accessibility::windowsOf(Pid pid) {
+    AXElementList out;
+    // A hidden application shows no windows, as it would on a desktop that hides them.
+    if (session_.isHidden(pid)) return out;
+    for (const WindowRecord* w : session_.windowsOf(pid)) {
+        if (offeredAsWindow(*w)) out.push_back({AXElement::Kind::window, pid, w->id});
+    }
+    return out;
+}
+
+AXReadResult X11Accessibility::applicationAttribute(Pid pid, std::string_view attribute) {
+    if (session_.processEnded(pid)) return {axerr::cannotComplete, {}};
+    if (attribute == axname::windows || attribute == axname::children) {
+        return {axerr::success, windowsOf(pid)};
+    }
+    if (attribute == axname::role) return {axerr::success, std::string("AXApplication")};
+    // X clients have no menu bar that another process could read.
+    if (attribute == axname::menuBar) return {axerr::noValue, {}};
+    return {axerr::attributeUnsupported, {}};
+}
+
+AXReadResult X11Accessibility::copyAttribute(const AXElement& element,
+                                             std::string_view attribute) {
+    if (element.kind == AXElement::Kind::application) {
+        return applicationAttribute(element.pid, attribute);
+    }
+    if (element.kind != AXElement::Kind::window) return {axerr::invalidUIElement, {}};
+    auto id = static_cast<xcb_window_t>(element.id);
+    if (attribute == axname::position || attribute == axname::size) session_.settle(id);
+    const WindowRecord* w = session_.window(id);
+    if (!w) return {axerr::invalidUIElement, {}};
+    if (attribute == axname::role) return {axerr::success, std::string("AXWindow")};
+    if (attribute == axname::position) {
+        if (!w->haveGeometry) return {axerr::cannotComplete, {}};
+        return {axerr::success, session_.outerFrameAX(*w).origin()};
+    }
+    if (attribute == axname::size) {
+        if (!w->haveGeometry) return {axerr::cannotComplete, {}};
+        return {axerr::success, w->outer.size()};
+    }
+    if (attribute == axname::title) return {axerr::success, w->title()};
+    if (attribute == axname::subrole) return {axerr::success, subroleOf(*w)};
+    if (attribute == axname::minimized) return {axerr::success, session_.isMinimized(*w)};
+    if (attribute == axname::fullScreen) return {axerr::success, w->fullScreen};
+    if (attribute == axname::children) return {axerr::success, AXElementList{}};
+    return {axerr::attributeUnsupported, {}};
+}
+
+AXError X11Accessibility::setAttribute(const AXElement& element, std::string_view attribute,
+                                       const AXValue& value) {
+    if (element.kind != AXElement::Kind::window) return axerr::attributeUnsupported;
+    auto id = static_cast<xcb_window_t>(element.id);
+    const WindowRecord* w = session_.window(id);
+    if (!w) return axerr::invalidUIElement;
+    if (attribute == axname::position) {
+        auto* p = std::get_if<Point>(&value);
+        if (!p) return axerr::illegalArgument;
+        return session_.requestFrame(id, *p, std::nullopt) ? axerr::success
+                                                           : axerr::invalidUIElement;
+    }
+    if (attribute == axname::size) {
+        auto* s = std::get_if<Size>(&value);
+        if (!s || !(s->width > 0) || !(s->height > 0)) return axerr::illegalArgument;
+        return session_.requestFrame(id, std::nullopt, *s) ? axerr::success
+                                                           : axerr::invalidUIElement;
+    }
+    if (attribute == axname::minimized) {
+        auto* b = std::get_if<bool>(&value);
+        if (!b) return axerr::illegalArgument;
+        if (*b == session_.isMinimized(*w)) return axerr::success;
+        if (*b) {
+            session_.iconify(id);
+        } else {
+            session_.deiconify(id);
+        }
+        return axerr::success;
+    }
+    if (attribute == axname::fullScreen) {
+        auto* b = std::get_if<bool>(&value);
+        if (!b) return axerr::illegalArgument;
+        if (*b == w->fullScreen) return axerr::success;
+        if (*b && w->haveAllowedActions && !w->canFullScreen) return axerr::cannotComplete;
+        session_.setFullScreen(id, *b);
+        return axerr::success;
+    }
+    return axerr::attributeUnsupported;
+}
+
+AXSettableResult X11Accessibility::isAttributeSettable(const AXElement& element,
+                                                       std::string_view attribute) {
+    if (element.kind != AXElement::Kind::window) return {axerr::success, false};
+    const WindowRecord* w = session_.window(static_cast<xcb_window_t>(element.id));
+    if (!w) return {axerr::invalidUIElement, false};
+    if (attribute == axname::position) return {axerr::success, w->canMove};
+    if (attribute == axname::size) {
+        const SizeHints& h = w->hints;
+        bool fixed = h.minWidth && h.maxWidth && *h.minWidth == *h.maxWidth && h.minHeight &&
+                     h.maxHeight && *h.minHeight == *h.maxHeight;
+        return {axerr::success, w->canResize && !fixed};
+    }
+    if (attribute == axname::fullScreen) return {axerr::success, w->canFullScreen};
+    if (attribute == axname::minimized) return {axerr::success, w->canMinimize};
+    return {axerr::success, false};
+}
+
+AXError X11Accessibility::performAction(const AXElement& element, std::string_view action) {
+    if (element.kind != AXElement::Kind::window) return axerr::actionUnsupported;
+    auto id = static_cast<xcb_window_t>(element.id);
+    if (!session_.window(id)) return axerr::invalidUIElement;
+    if (action == axname::raiseAction) {
+        session_.raise(id);
+        return axerr::success;
+    }
+    return axerr::actionUnsupported;
+}
+
+bool X11Accessibility::isProcessTrusted(bool) { return true; }
+
+AXReadResult X11Accessibility::elementAtPosition(Point point) {
+    Point root = session_.axToRoot(point);
+    std::vector<const WindowRecord*> all = session_.stacking();
+    for (auto i = all.rbegin(); i != all.rend(); ++i) {
+        const WindowRecord& w = **i;
+        if (session_.isViewable(w) && w.haveGeometry && w.outer.contains(root)) {
+            return {axerr::success, AXElement{AXElement::Kind::window, w.pid(), w.id}};
+        }
+    }
+    return {axerr::noValue, {}};
+}
+
+}  // namespace nestora::x11

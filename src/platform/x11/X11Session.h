@@ -1,0 +1,205 @@
+// The X11 backend's core: one xcb connection, its atoms, and an event-driven cache of every
+// window the window manager manages, plus the requests that drive those windows through the
+// window manager. Every platform interface of this backend is a thin view over one session.
+// Reads come from the cache; events keep it current; a read that follows a write on the same
+// window waits (briefly, under a deadline) for the geometry the window manager will apply.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/AXTypes.h"
+#include "platform/Screens.h"
+#include "platform/x11/X11Decode.h"
+
+namespace nestora::x11 {
+
+enum class WindowType : std::uint8_t { normal, dialog, utility, dock, desktop, splash, other };
+
+// What the cache knows of one managed client window.
+struct WindowRecord {
+    xcb_window_t id = 0;
+    xcb_window_t frame = 0;  // the root child that holds it (itself when not reparented)
+    Rect outer;              // outer frame, root coordinates
+    bool haveGeometry = false;
+    std::uint32_t geometrySequence = 0;  // frame events older than the geometry read are stale
+    std::optional<FrameExtents> extents;
+    std::optional<std::string> netName;
+    std::optional<std::string> wmName;
+    bool fullScreen = false, hiddenState = false, maxVert = false, maxHorz = false;
+    bool above = false, below = false, sticky = false;
+    std::optional<std::uint32_t> desktop;  // 0xFFFFFFFF: every desktop
+    bool canMove = false, canResize = false, canFullScreen = false, canMinimize = false;
+    bool haveAllowedActions = false;
+    SizeHints hints;
+    std::optional<std::int32_t> netWmPid;
+    std::optional<std::int32_t> resPid;  // from X-Resource: the real owner
+    WindowType type = WindowType::normal;
+    bool haveType = false;
+    bool transient = false;
+    std::optional<WmClass> wmClass;
+    bool mapped = false;
+    std::uint32_t mapSequence = 0;
+    std::optional<std::uint32_t> wmState;  // 1 normal, 3 iconic
+    // Read-after-write: the outer frame the window manager will give the last request.
+    std::optional<Rect> expected;
+    double expectedDeadline = 0;
+
+    Pid pid() const { return resPid ? *resPid : netWmPid.value_or(0); }
+    std::string title() const { return netName ? *netName : wmName.value_or(""); }
+    bool onAllDesktops() const { return desktop && *desktop == 0xFFFFFFFFu; }
+};
+
+// Monitors as the root window sees them.
+struct Monitor {
+    Rect frame;  // root coordinates
+    bool primary = false;
+};
+
+// Raised to the owner of the session; delivered synchronously while events are processed.
+struct SessionListener {
+    std::function<void(Pid)> activeApplicationChanged;
+    std::function<void(Pid)> processEnded;
+    std::function<void()> screensChanged;
+};
+
+class Session {
+public:
+    static std::unique_ptr<Session> connect(const char* display, std::string* error);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    xcb_connection_t* connection() const { return conn_; }
+    xcb_window_t root() const { return root_; }
+    const std::string& displayName() const { return displayName_; }
+    void setListener(SessionListener listener) { listener_ = std::move(listener); }
+    void setUnexpectedErrorHandler(std::function<void(const std::string&)> handler) {
+        unexpectedError_ = std::move(handler);
+    }
+
+    // One descriptor to watch (the X socket and every watched process); drain when readable.
+    int fileDescriptor() const { return epollFd_; }
+    bool processPendingEvents();  // false once the connection is broken
+    bool broken() const;
+    // Pumps events until pred holds or the deadline (seconds from now) passes.
+    bool waitUntil(const std::function<bool()>& pred, double seconds);
+    // One round trip: afterwards the cache holds everything the server had done before it.
+    void sync();
+    std::uint64_t roundTrips() const { return roundTrips_; }
+
+    // Cache reads (no round trip).
+    const WindowRecord* window(xcb_window_t id) const;
+    // Bottom to top, as _NET_CLIENT_LIST_STACKING says; only windows the cache knows.
+    std::vector<const WindowRecord*> stacking() const;
+    std::uint32_t currentDesktop() const { return currentDesktop_; }
+    xcb_window_t activeWindow() const { return activeWindow_; }
+    bool isViewable(const WindowRecord& w) const;
+    bool isOnCurrentDesktop(const WindowRecord& w) const;
+    bool isMinimized(const WindowRecord& w) const;  // as the application sees it
+    const std::vector<Monitor>& monitors() const { return monitors_; }
+    std::vector<Screen> screens() const;  // AppKit space, primary first
+    Point rootToAX(Point p) const { return {p.x - axOrigin_.x, p.y - axOrigin_.y}; }
+    Point axToRoot(Point p) const { return {p.x + axOrigin_.x, p.y + axOrigin_.y}; }
+    Rect outerFrameAX(const WindowRecord& w) const;
+
+    // Read-after-write: waits (at most the deadline of the last write) until the cache holds the
+    // geometry that the last write on this window will produce.
+    void settle(xcb_window_t id);
+    // Geometry writes, in AX space. Never wait. False when the window is unknown.
+    bool requestFrame(xcb_window_t id, std::optional<Point> origin, std::optional<Size> size);
+
+    // Window-manager requests. Each is a client message to the root window.
+    void setFullScreen(xcb_window_t id, bool on);
+    void iconify(xcb_window_t id);
+    void deiconify(xcb_window_t id);  // brings it to the current desktop and activates it
+    void raise(xcb_window_t id);      // onto the current desktop if needed, then to the top
+    void activate(xcb_window_t id);
+    xcb_timestamp_t serverTime();
+
+    // Applications hidden by this process: the windows each hide iconified.
+    bool isHidden(Pid pid) const { return hidden_.count(pid) != 0; }
+    bool hide(Pid pid);
+    bool unhide(Pid pid);
+    xcb_window_t lastRaised(Pid pid) const;
+    std::vector<const WindowRecord*> windowsOf(Pid pid) const;  // front to back
+
+    // Processes: whether it ended (through its pidfd when one could be opened).
+    bool processEnded(Pid pid) const;
+    std::optional<Image> icon(xcb_window_t id);  // one round trip
+
+    // Fake pointer input (XTEST), in root coordinates.
+    bool fakePointer(int kind, Point root);
+
+private:
+    Session() = default;
+    struct Fetch;
+    void handleEvent(xcb_generic_event_t* ev);
+    void handleError(const xcb_generic_error_t* err);
+    void queueProperty(xcb_window_t window, xcb_atom_t atom);
+    void runFetches();
+    void applyProperty(xcb_window_t window, xcb_atom_t atom, const PropertyBytes& p);
+    void applyRootProperty(xcb_atom_t atom, const PropertyBytes& p);
+    void adoptWindows(const std::vector<xcb_window_t>& ids);
+    void resolveFrames(std::vector<xcb_window_t> ids);
+    void refreshMonitors();
+    void watchProcess(Pid pid);
+    void checkProcesses();
+    void clientMessage(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1,
+                       std::uint32_t d2 = 0, std::uint32_t d3 = 0, std::uint32_t d4 = 0);
+    void forget(xcb_window_t id);
+    void noteMapped(xcb_window_t id, std::uint32_t sequence);
+    void checkActiveApplication();
+    std::vector<Rect> monitorWorkAreas() const;
+    bool isOurs(std::uint32_t resource) const;
+    double now() const;
+
+    xcb_connection_t* conn_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_window_t helper_ = 0;  // ours: an unmapped window for timestamps
+    std::string displayName_;
+    int epollFd_ = -1;
+    SessionListener listener_;
+    std::function<void(const std::string&)> unexpectedError_;
+    std::uint64_t roundTrips_ = 0;
+
+    struct AtomTable;
+    std::unique_ptr<AtomTable> atoms_;
+    bool haveRes_ = false, haveRandr_ = false, haveXtest_ = false;
+    std::uint8_t randrEventBase_ = 0;
+
+    std::map<xcb_window_t, WindowRecord> windows_;
+    std::map<xcb_window_t, xcb_window_t> frameToClient_;
+    std::vector<xcb_window_t> clientList_;
+    std::vector<xcb_window_t> stackingList_;
+    std::uint32_t currentDesktop_ = 0;
+    xcb_window_t activeWindow_ = 0;
+    Pid activePid_ = 0;
+    std::vector<std::uint8_t> workArea_;  // raw _NET_WORKAREA, format 32
+    std::vector<Monitor> monitors_;
+    Point axOrigin_;
+    bool monitorsDirty_ = false;
+
+    std::vector<Fetch> fetches_;
+    std::set<std::pair<xcb_window_t, xcb_atom_t>> fetchQueued_;
+
+    std::map<Pid, std::set<xcb_window_t>> hidden_;  // pid -> windows its hide took
+    std::map<Pid, std::uint32_t> hideSequence_;     // maps older than the hide are not the user's
+    xcb_timestamp_t helperTime_ = 0;
+    std::uint32_t helperTimeSequence_ = 0;
+    bool helperTimeSeen_ = false;
+    std::map<Pid, xcb_window_t> lastRaised_;
+    std::map<Pid, int> pidfds_;
+    std::set<Pid> ended_;
+};
+
+}  // namespace nestora::x11
