@@ -1,17 +1,18 @@
 // Composition root. This is the one place that names concrete backends.
 #include "app/NestoraApplication.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "diagnostics/DebugLog.h"
+#include "picker/qt/QtPickerPresenter.h"
 #include "platform/qt/IniDefaultsStore.h"
 #include "platform/qt/QtAlerts.h"
 #include "platform/qt/QtMainQueue.h"
@@ -33,12 +34,14 @@ void onTerminationSignal(int) {
 }
 
 bool installSignalPipe() {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
     return true;
 }
 
@@ -63,9 +66,18 @@ int runNestora(int argc, char** argv) {
     UserDefaults defaults(std::make_shared<IniDefaultsStore>(), UserDefaults::parseArguments(args));
     const BundleInfo bundle = BundleInfo::fromBuild();
     QtAlerts alerts;
-    Platform platform{queue,     x11->accessibility(), x11->windowServer(),   x11->workspace(),
-                      x11->screens(), alerts,            defaults,              systemLog,
-                      x11->permissions(), x11->screenCapture(), x11->syntheticInput(), bundle};
+    Platform platform{queue,
+                      x11->accessibility(),
+                      x11->windowServer(),
+                      x11->workspace(),
+                      x11->screens(),
+                      alerts,
+                      defaults,
+                      systemLog,
+                      x11->permissions(),
+                      x11->screenCapture(),
+                      x11->syntheticInput(),
+                      bundle};
     DebugLog log(defaults, systemLog);
 
     // X events are read when the connection is readable and drained before the loop sleeps, so
@@ -83,14 +95,22 @@ int runNestora(int argc, char** argv) {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      drain);
 
+    // The picker opens as a sheet on our window, so it is made together with the window.
+    std::unique_ptr<QtPickerPresenter> pickerPresenter;
     AppServices services;
-    services.makeZezazizerWindow = [&x11] {
+    services.makeZezazizerWindow = [&x11, &platform, &systemLog, &pickerPresenter] {
         QtZezazizerWindowHooks hooks;
         hooks.frameOfWindow = [&x11](std::uint32_t id) { return x11->frameOfWindow(id); };
         hooks.orderWindowBelow = [&x11](std::uint32_t window, std::uint32_t above) {
             x11->orderBelow(window, above);
         };
-        return std::unique_ptr<HostWindow>(std::make_unique<QtZezazizerWindow>(std::move(hooks)));
+        QtZezazizerWindowContext context;
+        context.bundleInfo = platform.bundle;
+        context.reduceMotion = [&platform] { return platform.workspace.reduceMotion(); };
+        context.systemLog = &systemLog;
+        auto window = std::make_unique<QtZezazizerWindow>(std::move(hooks), std::move(context));
+        pickerPresenter = std::make_unique<QtPickerPresenter>(platform, window->widget());
+        return std::unique_ptr<HostWindow>(std::move(window));
     };
     services.activateIgnoringOtherApps = [] {};  // our window activates itself when shown
     services.quit = [] { QCoreApplication::quit(); };
@@ -110,7 +130,12 @@ int runNestora(int argc, char** argv) {
     QObject::connect(&qtApp, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.applicationWillTerminate(); });
 
-    queue.async([&delegate] { delegate.applicationDidFinishLaunching(); });
+    queue.async([&delegate, &pickerPresenter] {
+        delegate.applicationDidFinishLaunching();
+        if (auto controller = delegate.windowController()) {
+            controller->pickerPresenter = pickerPresenter.get();
+        }
+    });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
     // Let the last requests reach the server before the connection closes.

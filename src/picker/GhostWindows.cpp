@@ -3,11 +3,21 @@
 #include "picker/GhostWindows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "windowcontrol/Geometry.h"
 
 namespace nestora {
+
+namespace {
+
+bool isFinite(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+           std::isfinite(r.height);
+}
+
+}  // namespace
 
 Rect placeholderRect(const Screen& primary) {
     return Rect{primary.frame.x, primary.frame.height - 500, 500, 500};
@@ -15,8 +25,14 @@ Rect placeholderRect(const Screen& primary) {
 
 std::vector<GhostWindow> ghostWindows(WindowServer& server, const std::vector<Screen>& screens,
                                       Pid pid, const std::vector<Rect>& knownFrames) {
+    return ghostWindows(server.windowList(windowlist::excludeDesktopElements), screens, pid,
+                        knownFrames);
+}
+
+std::vector<GhostWindow> ghostWindows(const std::optional<std::vector<WindowInfo>>& list,
+                                      const std::vector<Screen>& screens, Pid pid,
+                                      const std::vector<Rect>& knownFrames) {
     std::vector<GhostWindow> ghosts;
-    auto list = server.windowList(windowlist::excludeDesktopElements);
     if (!list)
         return ghosts;
 
@@ -41,7 +57,9 @@ std::vector<GhostWindow> ghostWindows(WindowServer& server, const std::vector<Sc
         if (!w.number || *w.number < 0 || *w.number > std::numeric_limits<std::uint32_t>::max()) {
             continue;
         }
-        if (!w.bounds)
+        // Bounds come from another process: a NaN or infinite value is not a rectangle, and would
+        // slip past every comparison below.
+        if (!w.bounds || !isFinite(*w.bounds))
             continue;
         const Rect& b = *w.bounds;
         if (b.width < 200 || b.height < 120)

@@ -29,4 +29,10 @@ Rect placeholderRect(const Screen& primary);
 std::vector<GhostWindow> ghostWindows(WindowServer& server, const std::vector<Screen>& screens,
                                       Pid pid, const std::vector<Rect>& knownFrames);
 
+// The same over a window list already read, so that one read can serve every application of a
+// picker opening. An absent list (the window server could not be asked) gives no ghosts.
+std::vector<GhostWindow> ghostWindows(const std::optional<std::vector<WindowInfo>>& list,
+                                      const std::vector<Screen>& screens, Pid pid,
+                                      const std::vector<Rect>& knownFrames);
+
 }  // namespace nestora

@@ -1,51 +1,64 @@
-// The labels let mouse events through, so a click on their text counts as a click on the view.
+// The empty state's labels are transparent for the mouse, so a click on their text lands on this
+// view, as a click on the background does. With windows held the view ignores presses, which
+// then go on to its parent.
+//
+// The two labels sit centred, 6 apart, never closer than 24 to either side; when room runs
+// short the hint is cut with an ellipsis first and the invitation is clipped only after that.
 #include "views/ContentAreaView.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
-#include <QVBoxLayout>
+#include <algorithm>
+
+#include "views/Style.h"
+#include "views/TextLabel.h"
 
 namespace nestora {
 
-namespace {
-
-QLabel* makeLabel(QWidget* parent, const QString& text, int pointSize) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
-    return label;
-}
-
-}  // namespace
-
 ContentAreaView::ContentAreaView(QWidget* parent) : QWidget(parent) {
-    label_ = makeLabel(this, QStringLiteral("Click here to zezaziz a window"), 16);
-    hint_ = makeLabel(this, QStringLiteral("Every open window is offered, on every desktop."), 11);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(6);
-    layout->addStretch(1);
-    layout->addWidget(label_);
-    layout->addWidget(hint_);
-    layout->addStretch(1);
-    setCursor(Qt::PointingHandCursor);
+    stack_ = new QWidget(this);
+    stack_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_ = new TextLabel(QStringLiteral("Click here to zezaziz a window"),
+                           style::systemFont(16, style::Weight::Medium),
+                           style::SemanticColor::TertiaryLabel, stack_);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setOverflow(TextLabel::Overflow::Clip);
+    hint_ = new TextLabel(QStringLiteral("Every open window is offered, on every desktop. The ? "
+                                         "above, or ⌘?, opens a short guide."),
+                          style::systemFont(12), style::SemanticColor::TertiaryLabel, stack_);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setOverflow(TextLabel::Overflow::Ellipsis);
+    for (QWidget* w : {static_cast<QWidget*>(label_), static_cast<QWidget*>(hint_)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    relayout();
 }
 
 void ContentAreaView::setEmptyState(bool empty) {
     empty_ = empty;
-    label_->setVisible(empty);
-    hint_->setVisible(empty);
-    setCursor(empty ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    stack_->setVisible(empty);
     update();
+}
+
+void ContentAreaView::relayout() {
+    const int room = std::max(0, width() - 2 * stackSideMargin);
+    const QSize label = label_->sizeHint();
+    const QSize hint = hint_->sizeHint();
+    const int stackWidth = std::min(std::max(label.width(), hint.width()), room);
+    const int stackHeight = label.height() + stackSpacing + hint.height();
+    const int stackX = (width() - stackWidth) / 2;
+    stack_->setGeometry(stackX, (height() - stackHeight) / 2, stackWidth, stackHeight);
+    // Each label is centred on the view itself, so rounding happens once.
+    const int labelWidth = std::min(label.width(), stackWidth);
+    const int hintWidth = std::min(hint.width(), stackWidth);
+    label_->setGeometry((width() - labelWidth) / 2 - stackX, 0, labelWidth, label.height());
+    hint_->setGeometry((width() - hintWidth) / 2 - stackX, label.height() + stackSpacing, hintWidth,
+                       hint.height());
+}
+
+void ContentAreaView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
 }
 
 void ContentAreaView::paintEvent(QPaintEvent*) {
@@ -53,15 +66,20 @@ void ContentAreaView::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(palette().color(QPalette::Mid), 2);
+    // Flat caps: square ones would lengthen every dash by the line's width.
+    QPen pen(style::color(style::SemanticColor::Separator, palette()), 2, Qt::SolidLine,
+             Qt::FlatCap);
     pen.setDashPattern({3, 2});  // in pen widths: 6 on, 4 off
+    pen.setDashOffset(0);
     painter.setPen(pen);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(16, 16, -16, -16), 10, 10);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(
+        QRectF(rect()).adjusted(outlineInset, outlineInset, -outlineInset, -outlineInset), 10, 10);
 }
 
 void ContentAreaView::mousePressEvent(QMouseEvent* event) {
     if (!empty_ || event->button() != Qt::LeftButton || !onPickWindow) {
-        QWidget::mousePressEvent(event);
+        event->ignore();
         return;
     }
     event->accept();

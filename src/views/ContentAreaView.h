@@ -1,5 +1,7 @@
-// The area below the tab bar that adopted windows are pinned over, in its first, plain form:
-// while nothing is adopted it shows an invitation, and a click anywhere on it asks for the picker.
+// The area below the tab bar that adopted windows are pinned over. While the zezazizer holds no
+// window it shows an empty state (a dashed rounded outline, an invitation and a hint) and a
+// click anywhere on it, on its labels too, asks for the window picker. Once windows are held it
+// draws nothing and lets clicks pass on to the window below it.
 #pragma once
 
 #include <QWidget>
@@ -7,30 +9,40 @@
 
 #include "platform/Geometry.h"
 
-class QLabel;
-
 namespace nestora {
+
+class TextLabel;
 
 class ContentAreaView : public QWidget {
   public:
+    static constexpr int outlineInset = 16;
+    static constexpr int stackSideMargin = 24;
+    static constexpr int stackSpacing = 6;
+
     explicit ContentAreaView(QWidget* parent = nullptr);
 
-    // A click on the empty state, at the click's point in this view (origin top-left, y down).
+    // A left click on the empty state, at the click's point in this view (origin top-left, y
+    // down). Unset: the click is ignored.
     std::function<void(Point)> onPickWindow;
 
     void setEmptyState(bool empty);
     bool showsEmptyState() const { return empty_; }
-    QLabel* emptyLabel() const { return label_; }
-    QLabel* emptyHint() const { return hint_; }
+    TextLabel* emptyLabel() const { return label_; }
+    TextLabel* emptyHint() const { return hint_; }
+    QWidget* emptyStack() const { return stack_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void relayout();
+
     bool empty_ = true;
-    QLabel* label_ = nullptr;
-    QLabel* hint_ = nullptr;
+    QWidget* stack_ = nullptr;
+    TextLabel* label_ = nullptr;
+    TextLabel* hint_ = nullptr;
 };
 
 }  // namespace nestora

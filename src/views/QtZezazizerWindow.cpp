@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMoveEvent>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -20,6 +21,7 @@
 
 #include "platform/qt/QtScreenSpace.h"
 #include "views/ContentAreaView.h"
+#include "views/QtImage.h"
 #include "views/TabBarView.h"
 #include "windowcontrol/Geometry.h"
 
@@ -71,14 +73,17 @@ Rect constrainFrameToScreen(const Rect& frame, const Screen& screen) {
     return r;
 }
 
-QtZezazizerWindow::QtZezazizerWindow(QtZezazizerWindowHooks hooks) : hooks_(std::move(hooks)) {
+QtZezazizerWindow::QtZezazizerWindow(QtZezazizerWindowHooks hooks, QtZezazizerWindowContext context)
+    : hooks_(std::move(hooks)) {
     widget_ = new ZezazizerWidget(*this);
     widget_->setWindowTitle(QString::fromUtf8(hostwindow::title));
     widget_->setMinimumSize(static_cast<int>(hostwindow::minimumWidth),
                             static_cast<int>(hostwindow::minimumHeight));
     widget_->setFocusPolicy(Qt::StrongFocus);
 
-    tabBar_ = new TabBarView(widget_);
+    tabBar_ = new TabBarView(
+        {std::move(context.bundleInfo), std::move(context.reduceMotion), context.systemLog},
+        widget_);
     contentArea_ = new ContentAreaView(widget_);
     tabBar_->onSelect = [this](int index) {
         if (events_.onSelect)
@@ -88,7 +93,7 @@ QtZezazizerWindow::QtZezazizerWindow(QtZezazizerWindowHooks hooks) : hooks_(std:
         if (events_.onRelease)
             events_.onRelease(index);
     };
-    tabBar_->onAdd = [this] {
+    tabBar_->onAdd = [this](QWidget*) {
         if (events_.onAdd)
             events_.onAdd();
     };
@@ -96,6 +101,7 @@ QtZezazizerWindow::QtZezazizerWindow(QtZezazizerWindowHooks hooks) : hooks_(std:
         if (events_.onExitFullScreen)
             events_.onExitFullScreen();
     };
+    tabBar_->onHelp = std::move(context.showGuide);
     contentArea_->onPickWindow = [this](Point p) {
         if (events_.onPickWindow)
             events_.onPickWindow(p);
@@ -289,7 +295,20 @@ void QtZezazizerWindow::setChromeHidden(bool hidden) {
 
 void QtZezazizerWindow::setTabs(const std::vector<TabPresentation>& tabs,
                                 std::optional<int> selectedIndex) {
-    tabBar_->setTabs(tabs, selectedIndex);
+    // The seam carries no application name yet: "App" stands in for it (as for an application
+    // without one) in tool tips and for an empty title.
+    std::vector<TabBarEntry> entries;
+    entries.reserve(tabs.size());
+    for (const TabPresentation& tab : tabs) {
+        TabBarEntry entry;
+        entry.windowTitle = QString::fromStdString(tab.title);
+        if (tab.appName)
+            entry.appName = QString::fromStdString(*tab.appName);
+        if (tab.icon)
+            entry.icon = QPixmap::fromImage(toQImage(*tab.icon));
+        entries.push_back(std::move(entry));
+    }
+    tabBar_->setTabs(entries, selectedIndex);
 }
 
 void QtZezazizerWindow::setEmptyState(bool empty) {

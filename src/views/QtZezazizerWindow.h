@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 
+#include "platform/BundleInfo.h"
 #include "platform/Geometry.h"
 #include "platform/Screens.h"
+#include "platform/SystemLog.h"
 #include "zezazizer/HostWindow.h"
 
 class QRect;
@@ -31,6 +33,18 @@ struct QtZezazizerWindowHooks {
     std::function<void(std::uint32_t window, std::uint32_t below)> orderWindowBelow;
 };
 
+// What the window's views need from the rest of the program.
+struct QtZezazizerWindowContext {
+    // The version badge reads "CFBundleShortVersionString".
+    BundleInfo bundleInfo = BundleInfo::fromBuild();
+    // The user's reduced-motion setting (the workspace's); unset = motion on.
+    std::function<bool()> reduceMotion;
+    // Where the tab bar's state line goes; unset = nowhere.
+    SystemLog* systemLog = nullptr;
+    // The help button: open the guide. Unset = the button does nothing.
+    std::function<void()> showGuide;
+};
+
 // The platform's usual constraint on a window frame: the top edge is kept below the top of the
 // screen's visible frame, and a frame taller than the visible frame is cut to its height. Width
 // and horizontal position are left alone.
@@ -42,7 +56,8 @@ class QtZezazizerWindow : public HostWindow {
     // has arrived for this long.
     static constexpr int liveResizeQuietMilliseconds = 300;
 
-    explicit QtZezazizerWindow(QtZezazizerWindowHooks hooks = {});
+    explicit QtZezazizerWindow(QtZezazizerWindowHooks hooks = {},
+                               QtZezazizerWindowContext context = {});
     ~QtZezazizerWindow() override;
     QtZezazizerWindow(const QtZezazizerWindow&) = delete;
     QtZezazizerWindow& operator=(const QtZezazizerWindow&) = delete;

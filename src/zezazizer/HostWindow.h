@@ -19,8 +19,10 @@ namespace nestora {
 struct TabPresentation {
     std::string title;
     std::optional<Image> icon;
+    std::optional<std::string> appName;  // the application's name, absent when it has none
     friend bool operator==(const TabPresentation& a, const TabPresentation& b) {
-        return a.title == b.title && a.icon.has_value() == b.icon.has_value();
+        return a.title == b.title && a.icon.has_value() == b.icon.has_value() &&
+               a.appName == b.appName;
     }
 };
 

@@ -12,7 +12,7 @@ namespace nestora {
 
 // One opening of the picker.
 class PickerSheet {
-public:
+  public:
     virtual ~PickerSheet() = default;
     // Starts the thumbnails (one background job per opening).
     virtual void loadPreviews() = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class PickerPresenter {
-public:
+  public:
     virtual ~PickerPresenter() = default;
     // Shows the sheet. onPick runs after the sheet has closed, with the chosen entry; onEnd runs
     // when the sheet ends for any reason (a pick or a cancel).

@@ -48,7 +48,8 @@ bool ZezazizerWindowController::removeTabs(
         const Pid pid = *it;
         if (std::none_of(tabs.begin(), tabs.end(),
                          [pid](const ManagedWindowRef& t) { return t->pid() == pid; })) {
-            if (AppRef app = platform_.workspace.application(pid)) app->unhide();
+            if (AppRef app = platform_.workspace.application(pid))
+                app->unhide();
             it = hiddenByZezaziz.erase(it);
         } else {
             ++it;
@@ -99,7 +100,7 @@ void ZezazizerWindowController::refreshTabBar() {
     std::vector<TabPresentation> presented;
     presented.reserve(tabs.size());
     for (const auto& tab : tabs)
-        presented.push_back({tab->title, tab->app->icon()});
+        presented.push_back({tab->title, tab->app->icon(), tab->app->localizedName()});
     window_->setTabs(presented, selectedIndex);
     window_->setEmptyState(tabs.empty());
 }

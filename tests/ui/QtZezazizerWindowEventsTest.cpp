@@ -2,13 +2,15 @@
 // manager requests (maximize, full screen, close), moves, resizes and the end of a live resize.
 #include <QAbstractButton>
 #include <QDialog>
-#include <QLabel>
 #include <QPointer>
 #include <QWindow>
 
 #include "WindowFixture.h"
 #include "views/ContentAreaView.h"
+#include "views/SymbolButton.h"
 #include "views/TabBarView.h"
+#include "views/TabItemView.h"
+#include "views/TextLabel.h"
 
 namespace nestora {
 namespace {
@@ -49,7 +51,7 @@ TEST_F(WindowEvents, ClicksReachTheirCallbacks) {
         QWidget* target;
         std::string expected;
     } cases[] = {
-        {bar->tabButton(0), "select 0"},       {bar->tabButton(2), "select 2"},
+        {bar->tabItem(0), "select 0"},         {bar->tabItem(2), "select 2"},
         {bar->releaseButton(1), "release 1"},  {bar->addButton(), "add"},
         {bar->exitButton(), "exitFullScreen"},
     };
@@ -69,7 +71,7 @@ TEST_F(WindowEvents, EmptyContentAreaAsksForThePicker) {
 
     // A click on the invitation's text counts as a click on the area itself.
     log.clear();
-    QLabel* label = area->emptyLabel();
+    TextLabel* label = area->emptyLabel();
     ASSERT_TRUE(label->isVisible());
     click(label);
     const QPoint at = label->mapTo(area, label->rect().center());
@@ -91,13 +93,15 @@ TEST_F(WindowEvents, TabTitlesArePlainAndBounded) {
     window->layoutNow();
     QCoreApplication::processEvents();
     TabBarView* bar = window->tabBar();
-    EXPECT_EQ(bar->tabButton(0)->text(), QString("Tom && Jerry")) << "& is not a mnemonic";
-    EXPECT_EQ(bar->tabButton(2)->text(), QString("<b>bold</b>"));
+    EXPECT_EQ(bar->tabItem(0)->titleLabel()->shownText(), QString("Tom & Jerry"));
+    EXPECT_EQ(bar->tabItem(2)->titleLabel()->shownText(), QString("<b>bold</b>"));
     EXPECT_LE(bar->tabItem(1)->width(), TabBarView::maximumTabWidth);
-    EXPECT_TRUE(bar->tabButton(1)->text().endsWith(QChar(0x2026))) << "cut with an ellipsis";
+    EXPECT_TRUE(bar->tabItem(1)->titleLabel()->shownText().endsWith(QChar(0x2026)))
+        << "cut with an ellipsis";
     EXPECT_EQ(bar->selectedIndex(), 2);
-    EXPECT_TRUE(bar->tabButton(2)->font().bold());
-    EXPECT_FALSE(bar->tabButton(0)->font().bold());
+    EXPECT_TRUE(bar->tabItem(2)->isSelected());
+    EXPECT_GT(bar->tabItem(2)->titleLabel()->font().weight(),
+              bar->tabItem(0)->titleLabel()->font().weight());
 
     window->setTabs(tabs({"Only"}), 5);  // a selection outside the list selects nothing
     EXPECT_EQ(bar->tabCount(), 1);
@@ -108,7 +112,7 @@ TEST_F(WindowEvents, CallbacksMayRebuildTheTabsTheyCameFrom) {
     showAndForget();
     // The clicked button is still running its click handler when the callback rebuilds the
     // tabs; it must stay alive until control is back in the event loop, then go away.
-    QPointer<QAbstractButton> clicked;
+    QPointer<QWidget> clicked;
     bool aliveAfterRebuild = false;
     HostWindowEvents events = recordingEvents();
     events.onSelect = [&](int i) {
@@ -123,7 +127,7 @@ TEST_F(WindowEvents, CallbacksMayRebuildTheTabsTheyCameFrom) {
     window->setEvents(events);
     window->setTabs(tabs({"A", "B"}), 0);
     drainPosted();
-    clicked = window->tabBar()->tabButton(1);
+    clicked = window->tabBar()->tabItem(1);
     click(clicked);
     EXPECT_TRUE(aliveAfterRebuild);
     drainPosted();

@@ -191,11 +191,13 @@ TEST_F(WindowGeometry, HooksAnswerFrameAndOrdering) {
     EXPECT_EQ(window->frame().width, outer.width());
     EXPECT_EQ(window->frame().x, outer.x() - primary().x());
 
-    window->orderBelow(77);
+    // Offscreen window ids are a counter, so a fixed number could be our own id.
+    const std::uint32_t other = ours + 1;
+    window->orderBelow(other);
     window->orderBelow(0);
     window->orderBelow(ours);
     ASSERT_EQ(ordered.size(), 1u);
-    EXPECT_EQ(ordered[0], std::make_pair(ours, std::uint32_t{77}));
+    EXPECT_EQ(ordered[0], std::make_pair(ours, other));
 }
 
 TEST_F(WindowGeometry, HidingTheChromeKeepsTheWindowInPlace) {
