@@ -14,7 +14,7 @@ void requestScreenRecordingAccess(UserDefaults& defaults, Permissions& permissio
         workspace.openURL(std::string(screenRecordingSettingsURL));
 }
 
-AlertSpec screenRecordingAlert() {
+AlertContent screenRecordingAlert() {
     return {"Screen Recording access",
             "If you granted access, quit and reopen Nestora \u2014 macOS only applies a new Screen "
             "Recording grant on the next launch.\n\nNestora uses it for one thing: drawing a "

@@ -21,7 +21,7 @@ void requestScreenRecordingAccess(UserDefaults& defaults, Permissions& permissio
                                   Workspace& workspace);
 
 // The alert that follows the request from the picker: a new grant applies only after a relaunch.
-AlertSpec screenRecordingAlert();
+AlertContent screenRecordingAlert();
 
 // The footer button: the request, then the alert, whatever the answer.
 void enablePreviews(UserDefaults& defaults, Permissions& permissions, Workspace& workspace,

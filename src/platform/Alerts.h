@@ -6,7 +6,7 @@
 
 namespace nestora {
 
-struct AlertSpec {
+struct AlertContent {
     std::string message;
     std::string informativeText;
     std::vector<std::string> buttons;  // empty means a single "OK"
@@ -17,7 +17,7 @@ inline constexpr int alertFirstButtonReturn = 1000;
 class Alerts {
   public:
     virtual ~Alerts() = default;
-    virtual int runModal(const AlertSpec& alert) = 0;
+    virtual int runModal(const AlertContent& alert) = 0;
 };
 
 }  // namespace nestora

@@ -51,7 +51,7 @@ void ZezazizerWindowController::adoptWindow(const AppRef& app, const AXElement& 
 bool ZezazizerWindowController::ensureAccessibilityTrusted() {
     if (platform_.ax.isProcessTrusted(true))
         return true;
-    AlertSpec alert;
+    AlertContent alert;
     alert.message = "Accessibility permission required";
     alert.informativeText =
         "Nestora moves and resizes other apps\u2019 windows, which needs Accessibility access.\n\n"

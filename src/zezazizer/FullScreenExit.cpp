@@ -65,7 +65,7 @@ void ZezazizerWindowController::finishFullScreenExit(
 
 void ZezazizerWindowController::showFullScreenRefusal(const AppRef& app) {
     auto name = app->localizedName();
-    AlertSpec alert;
+    AlertContent alert;
     alert.message = (name ? *name : std::string("That app")) + " won\u2019t leave full screen";
     alert.informativeText =
         "A full-screen window sits alone in its own Space, and macOS will not let another app move "

@@ -26,8 +26,8 @@ class ControllerFixture : public ::testing::Test {
     }
 
     // A window adopted through the adopt request, as a pick would.
-    AXElement adoptNew(SimApp& app, WindowSpec spec = {}) {
-        AXElement w = sim.addWindow(app, std::move(spec));
+    AXElement adoptNew(SimApp& app, WindowSetup setup = {}) {
+        AXElement w = sim.addWindow(app, std::move(setup));
         controller->adoptWindow(app.ref(), w);
         return w;
     }

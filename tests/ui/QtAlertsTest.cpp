@@ -17,7 +17,7 @@ namespace nestora {
 namespace {
 
 // Runs `act` on the alert once it is up (polling, bounded), then lets runModal return.
-int runWith(const AlertSpec& spec, std::function<void(QMessageBox&)> act) {
+int runWith(const AlertContent& setup, std::function<void(QMessageBox&)> act) {
     QtAlerts alerts;
     QTimer poll;
     int attempts = 0;
@@ -31,7 +31,7 @@ int runWith(const AlertSpec& spec, std::function<void(QMessageBox&)> act) {
         }
     });
     poll.start(10);
-    return alerts.runModal(spec);
+    return alerts.runModal(setup);
 }
 
 QAbstractButton* buttonTitled(QMessageBox& box, const QString& text) {

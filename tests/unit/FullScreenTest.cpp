@@ -42,7 +42,7 @@ TEST_F(FullScreen, RefusalsAndTimeouts) {
     struct Case {
         const char* name;
         std::optional<std::string> appName;
-        WindowSpec spec;
+        WindowSetup setup;
         double wait;
         bool timedOut;
         const char* title;
@@ -62,7 +62,7 @@ TEST_F(FullScreen, RefusalsAndTimeouts) {
     };
     for (const auto& c : cases) {
         SimApp& app = sim.addApp({.name = c.appName});
-        AXElement w = sim.addWindow(app, c.spec);
+        AXElement w = sim.addWindow(app, c.setup);
         const size_t alerts = sim.alertsShown().size();
         int completions = 0;
         controller->adoptWindow(app.ref(), w, [&completions] { ++completions; });

@@ -143,7 +143,7 @@ TEST(PickerEnablePreviews, AsksThenExplainsAndOpensSettingsOnARepeatedRefusal) {
         EXPECT_EQ(sim.openedURLs(), c.opensSettings ? settings : std::vector<std::string>{})
             << c.askedBefore << c.granted;
         ASSERT_EQ(sim.alertsShown().size(), 1u);
-        const AlertSpec& alert = sim.alertsShown()[0];
+        const AlertContent& alert = sim.alertsShown()[0];
         EXPECT_EQ(alert.message, "Screen Recording access");
         EXPECT_EQ(alert.informativeText,
                   "If you granted access, quit and reopen Nestora \u2014 macOS only applies a new "

@@ -63,22 +63,22 @@ class Randomized : public ::testing::Test {
                 SimApp& app = *w.apps[static_cast<size_t>(pick((int)w.apps.size()))];
                 if (app.isTerminated())
                     return;
-                WindowSpec spec;
-                spec.frame = {double(pick(600)), double(30 + pick(300)), double(200 + pick(700)),
+                WindowSetup setup;
+                setup.frame = {double(pick(600)), double(30 + pick(300)), double(200 + pick(700)),
                               double(150 + pick(500))};
                 if (pick(4) == 0)
-                    spec.minSize = Size{spec.frame.width, spec.frame.height};
+                    setup.minSize = Size{setup.frame.width, setup.frame.height};
                 if (pick(6) == 0)
-                    spec.fullScreen = true;
-                if (spec.fullScreen && pick(3) == 0)
-                    spec.fullScreenExitDelay = std::nullopt;
-                if (!spec.fullScreen && pick(8) == 0)
-                    spec.minimized = true;
+                    setup.fullScreen = true;
+                if (setup.fullScreen && pick(3) == 0)
+                    setup.fullScreenExitDelay = std::nullopt;
+                if (!setup.fullScreen && pick(8) == 0)
+                    setup.minimized = true;
                 if (pick(8) == 0)
-                    spec.sizeSettable = false;
-                AXElement win = w.sim.addWindow(app, spec);
+                    setup.sizeSettable = false;
+                AXElement win = w.sim.addWindow(app, setup);
                 w.windows.push_back(win);
-                w.original[w.sim.window(win).number] = spec.frame;
+                w.original[w.sim.window(win).number] = setup.frame;
                 if (pick(4) != 0)
                     c.adoptWindow(app.ref(), win);
                 break;

@@ -10,7 +10,7 @@ namespace nestora {
 
 QtAlerts::QtAlerts(QWidget* parent) : parent_(parent) {}
 
-int QtAlerts::runModal(const AlertSpec& alert) {
+int QtAlerts::runModal(const AlertContent& alert) {
     QMessageBox box(parent_);
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);

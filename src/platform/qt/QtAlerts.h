@@ -14,7 +14,7 @@ class QtAlerts : public Alerts {
 
     // 1000 + the index of the clicked button. A box closed without a click (the window's close
     // button) answers as its "Cancel" button when it has one, otherwise as its first.
-    int runModal(const AlertSpec& alert) override;
+    int runModal(const AlertContent& alert) override;
 
   private:
     QWidget* parent_;

@@ -49,8 +49,8 @@ SimApp* SimDesktop::liveApp(Pid pid) {
 }
 
 void SimDesktop::waitForAnswer(Pid pid) {
-    if (SimApp* app = liveApp(pid); app && app->spec.answerDelay > 0) {
-        queue_.block(app->spec.answerDelay);
+    if (SimApp* app = liveApp(pid); app && app->setup.answerDelay > 0) {
+        queue_.block(app->setup.answerDelay);
     }
 }
 
@@ -82,7 +82,7 @@ std::optional<SimDesktop::MenuRef> SimDesktop::resolveMenu(SimApp& app, const AX
     if (element.kind != AXElement::Kind::other || ref.level < 1 || ref.level > 4) {
         return std::nullopt;
     }
-    int menus = static_cast<int>(app.spec.menus.size());
+    int menus = static_cast<int>(app.setup.menus.size());
     if (menus == 0)
         return std::nullopt;
     if (ref.level >= 2 && ref.menu >= menus)
@@ -94,7 +94,7 @@ std::optional<SimDesktop::MenuRef> SimDesktop::resolveMenu(SimApp& app, const AX
 }
 
 std::vector<std::string> SimDesktop::menuItems(SimApp& app, int menu) {
-    const SimMenu& m = app.spec.menus.at(static_cast<std::size_t>(menu));
+    const SimMenu& m = app.setup.menus.at(static_cast<std::size_t>(menu));
     std::vector<std::string> items = m.items;
     if (m.listsWindows) {
         for (const auto& [number, w] : windows_) {
@@ -114,7 +114,7 @@ AXReadResult SimDesktop::readMenu(SimApp& app, const MenuRef& ref, std::string_v
     if (attribute == axname::children) {
         AXElementList out;
         if (ref.level == 1) {
-            for (int i = 0; i < static_cast<int>(app.spec.menus.size()); ++i) {
+            for (int i = 0; i < static_cast<int>(app.setup.menus.size()); ++i) {
                 out.push_back(menuElement(pid, 2, i, 0));
             }
         } else if (ref.level == 2) {
@@ -128,7 +128,7 @@ AXReadResult SimDesktop::readMenu(SimApp& app, const MenuRef& ref, std::string_v
     }
     if (attribute == axname::title) {
         if (ref.level == 2) {
-            return {axerr::success, app.spec.menus.at(static_cast<std::size_t>(ref.menu)).title};
+            return {axerr::success, app.setup.menus.at(static_cast<std::size_t>(ref.menu)).title};
         }
         if (ref.level == 4) {
             return {axerr::success,
@@ -143,7 +143,7 @@ void SimDesktop::pressMenuItem(SimApp& app, const MenuRef& ref) {
     std::vector<std::string> items = menuItems(app, ref.menu);
     const std::string& title = items.at(static_cast<std::size_t>(ref.item));
     pressedMenuItems_.push_back(title);
-    const SimMenu& menu = app.spec.menus.at(static_cast<std::size_t>(ref.menu));
+    const SimMenu& menu = app.setup.menus.at(static_cast<std::size_t>(ref.menu));
     SimWindow* target = nullptr;
     int listed = ref.item - static_cast<int>(menu.items.size());
     for (auto& [number, w] : windows_) {
@@ -162,7 +162,7 @@ void SimDesktop::pressMenuItem(SimApp& app, const MenuRef& ref) {
         return;
     // The application shows the window: a full-screen one (or, for some applications, any one)
     // by switching the user to its desktop, the others by coming to the showing desktop.
-    if (target->fullScreen || app.spec.windowMenuSwitchesDesktop) {
+    if (target->fullScreen || app.setup.windowMenuSwitchesDesktop) {
         currentDesktop_ = target->desktop;
     } else {
         target->desktop = currentDesktop_;
@@ -178,12 +178,12 @@ AXReadResult SimDesktop::readApp(SimApp& app, std::string_view attribute) {
     if (attribute == axname::role)
         return {axerr::success, std::string("AXApplication")};
     if (attribute == axname::title) {
-        if (!app.spec.name)
+        if (!app.setup.name)
             return {axerr::noValue, {}};
-        return {axerr::success, *app.spec.name};
+        return {axerr::success, *app.setup.name};
     }
     if (attribute == axname::menuBar) {
-        if (app.spec.menus.empty())
+        if (app.setup.menus.empty())
             return {axerr::noValue, {}};
         return {axerr::success, menuElement(app.pid(), 1, 0, 0)};
     }
@@ -197,7 +197,7 @@ AXReadResult SimDesktop::readApp(SimApp& app, std::string_view attribute) {
             }
         }
         if (attribute == axname::children) {
-            if (!app.spec.menus.empty())
+            if (!app.setup.menus.empty())
                 list.push_back(menuElement(app.pid(), 1, 0, 0));
             return {axerr::success, list};
         }

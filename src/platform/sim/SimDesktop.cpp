@@ -58,7 +58,7 @@ SimDesktop::SimDesktop(Pid thisPid)
                                                  {"CFBundleVersion", "1"},
                                                  {"CFBundleName", "Nestora"}}) {
     screens_ = {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}};
-    AppSpec self;
+    AppSetup self;
     self.pid = thisPid;
     self.name = "Nestora";
     self.bundleId = "app.nestora";
@@ -80,45 +80,45 @@ Platform SimDesktop::platform() {
                     defaults_, *this, *this, *this, *this, bundle_};
 }
 
-SimApp& SimDesktop::addApp(AppSpec spec) {
-    if (spec.pid == 0) {
+SimApp& SimDesktop::addApp(AppSetup setup) {
+    if (setup.pid == 0) {
         while (findApp(nextPid_))
             ++nextPid_;
-        spec.pid = nextPid_++;
+        setup.pid = nextPid_++;
     }
-    bool hidden = spec.hidden;
-    auto app = std::make_shared<SimApp>(*this, std::move(spec));
+    bool hidden = setup.hidden;
+    auto app = std::make_shared<SimApp>(*this, std::move(setup));
     app->hidden_ = hidden;
     apps_.push_back(app);
     return *app;
 }
 
-AXElement SimDesktop::addWindow(SimApp& app, WindowSpec spec) {
+AXElement SimDesktop::addWindow(SimApp& app, WindowSetup setup) {
     SimWindow w;
     w.number = nextNumber();
     w.pid = app.pid();
     w.element = {AXElement::Kind::window, w.pid, w.number};
-    w.title = spec.title;
-    w.frame = spec.frame;
-    w.windowedFrame = spec.frame;
-    w.subrole = spec.subrole;
-    w.minimized = spec.minimized;
-    w.desktop = spec.desktop.value_or(currentDesktop_);
+    w.title = setup.title;
+    w.frame = setup.frame;
+    w.windowedFrame = setup.frame;
+    w.subrole = setup.subrole;
+    w.minimized = setup.minimized;
+    w.desktop = setup.desktop.value_or(currentDesktop_);
     if (!desktopExists(w.desktop))
         desktops_.push_back(w.desktop);
     nextDesktop_ = std::max(nextDesktop_, w.desktop + 1);
-    w.minSize = spec.minSize;
-    w.maxSize = spec.maxSize;
-    w.positionSettable = spec.positionSettable;
-    w.sizeSettable = spec.sizeSettable;
-    w.fullScreenSettable = spec.fullScreenSettable;
-    w.fullScreenExitDelay = spec.fullScreenExitDelay;
-    w.fullScreenReadsFalseEarly = spec.fullScreenReadsFalseEarly;
-    w.layer = spec.layer;
+    w.minSize = setup.minSize;
+    w.maxSize = setup.maxSize;
+    w.positionSettable = setup.positionSettable;
+    w.sizeSettable = setup.sizeSettable;
+    w.fullScreenSettable = setup.fullScreenSettable;
+    w.fullScreenExitDelay = setup.fullScreenExitDelay;
+    w.fullScreenReadsFalseEarly = setup.fullScreenReadsFalseEarly;
+    w.layer = setup.layer;
     std::uint32_t number = w.number;
     windows_.emplace(number, std::move(w));
     order_.insert(order_.begin(), number);
-    if (spec.fullScreen) {
+    if (setup.fullScreen) {
         // Built already in full screen: the user stays where they are.
         DesktopId current = currentDesktop_;
         enterFullScreen(windows_.at(number));
@@ -129,7 +129,7 @@ AXElement SimDesktop::addWindow(SimApp& app, WindowSpec spec) {
 
 SimApp* SimDesktop::findApp(Pid pid) {
     for (auto& app : apps_) {
-        if (app->spec.pid == pid)
+        if (app->setup.pid == pid)
             return app.get();
     }
     return nullptr;
@@ -222,7 +222,7 @@ bool SimDesktop::isOnScreen(const SimWindow& w) const {
     if (w.closed || w.minimized || w.desktop != currentDesktop_)
         return false;
     for (const auto& app : apps_) {
-        if (app->spec.pid == w.pid)
+        if (app->setup.pid == w.pid)
             return !app->hidden_ && !app->terminated_;
     }
     return false;
@@ -344,7 +344,7 @@ void SimDesktop::completeFullScreenExit(std::uint32_t number) {
 
 bool SimDesktop::activateApp(SimApp& app) {
     count("activate", "", nullptr);
-    if (app.terminated_ || !app.spec.activationGranted)
+    if (app.terminated_ || !app.setup.activationGranted)
         return false;
     app.hidden_ = false;
     Pid pid = app.pid();
@@ -519,7 +519,7 @@ std::optional<std::vector<WindowInfo>> SimDesktop::windowList(std::uint32_t opti
             if (captureGranted_)
                 info.name = w->title;
             if (app)
-                info.ownerName = app->spec.name;
+                info.ownerName = app->setup.name;
         } else {
             auto host = std::find_if(hosts_.begin(), hosts_.end(),
                                      [n](SimHostWindow* h) { return h->number_ == n; });
@@ -532,7 +532,7 @@ std::optional<std::vector<WindowInfo>> SimDesktop::windowList(std::uint32_t opti
             info.onScreen =
                 (*host)->visible_ && (*host)->space_ == currentDesktop_ && !thisApp_->hidden_;
             info.name = hostwindow::title;
-            info.ownerName = thisApp_->spec.name;
+            info.ownerName = thisApp_->setup.name;
         }
         if (onScreenOnly && !info.onScreen)
             continue;
@@ -557,7 +557,7 @@ std::optional<std::vector<WindowInfo>> SimDesktop::windowList(std::uint32_t opti
 
 // --- Services ---
 
-int SimDesktop::runModal(const AlertSpec& alert) {
+int SimDesktop::runModal(const AlertContent& alert) {
     count("runModal", "", nullptr);
     alerts_.push_back(alert);
     return alertResponder_ ? alertResponder_(alert) : alertFirstButtonReturn;

@@ -49,27 +49,27 @@ class SimHostWindow;
 // A running application of the simulated world; also its RunningApplication handle.
 class SimApp final : public RunningApplication, public std::enable_shared_from_this<SimApp> {
   public:
-    SimApp(SimDesktop& desktop, AppSpec spec) : spec(std::move(spec)), desktop_(&desktop) {}
+    SimApp(SimDesktop& desktop, AppSetup setup) : setup(std::move(setup)), desktop_(&desktop) {}
 
     // Knobs that may change mid-scenario (everything but the pid).
-    AppSpec spec;
+    AppSetup setup;
     // Injected failures on its application element, by attribute name ("AXWindows").
     std::map<std::string, AXError, std::less<>> readErrors;
     // What reading "AXWindows" gives when there is nothing to list (a hidden application, or no
     // window on the showing desktop). The platform answers "no value" here.
     AXError emptyWindowsError = axerr::noValue;
 
-    Pid pid() const { return spec.pid; }
+    Pid pid() const { return setup.pid; }
     AppRef ref() { return shared_from_this(); }
 
     // RunningApplication
-    Pid processIdentifier() const override { return spec.pid; }
-    std::optional<std::string> localizedName() const override { return spec.name; }
-    std::optional<std::string> bundleIdentifier() const override { return spec.bundleId; }
-    ActivationPolicy activationPolicy() const override { return spec.policy; }
+    Pid processIdentifier() const override { return setup.pid; }
+    std::optional<std::string> localizedName() const override { return setup.name; }
+    std::optional<std::string> bundleIdentifier() const override { return setup.bundleId; }
+    ActivationPolicy activationPolicy() const override { return setup.policy; }
     bool isHidden() const override { return hidden_; }
     bool isTerminated() const override { return terminated_ || !desktop_; }
-    std::optional<Image> icon() const override { return spec.icon; }
+    std::optional<Image> icon() const override { return setup.icon; }
     bool hide() override;
     bool unhide() override;
     bool activate() override;
@@ -110,11 +110,11 @@ class SimDesktop final : public Accessibility,
     Platform platform();
 
     // --- Building the world ---
-    SimApp& addApp(AppSpec spec = {});
+    SimApp& addApp(AppSetup setup = {});
     // A new window in front of the others; full-screen ones get a desktop of their own.
-    AXElement addWindow(SimApp& app, WindowSpec spec = {});
+    AXElement addWindow(SimApp& app, WindowSetup setup = {});
     SimApp& thisApp() { return *thisApp_; }
-    Pid thisPid() const { return thisApp_->spec.pid; }
+    Pid thisPid() const { return thisApp_->setup.pid; }
     SimApp* findApp(Pid pid);                     // terminated ones included
     SimWindow& window(const AXElement& element);  // a window from addWindow; stays after closing
     SimWindow* windowByNumber(std::uint32_t number);
@@ -146,10 +146,10 @@ class SimDesktop final : public Accessibility,
     void failCapture(std::uint32_t windowNumber) { captureFailures_.insert(windowNumber); }
     void setWindowListAvailable(bool available) { windowListAvailable_ = available; }
     void setReduceMotion(bool on) { reduceMotion_ = on; }
-    void setAlertResponder(std::function<int(const AlertSpec&)> responder) {
+    void setAlertResponder(std::function<int(const AlertContent&)> responder) {
         alertResponder_ = std::move(responder);
     }
-    const std::vector<AlertSpec>& alertsShown() const { return alerts_; }
+    const std::vector<AlertContent>& alertsShown() const { return alerts_; }
     const std::vector<std::string>& openedURLs() const { return urls_; }
     const std::vector<std::string>& logLines() const { return logLines_; }
     void setEchoLog(bool echo) { echoLog_ = echo; }
@@ -196,7 +196,7 @@ class SimDesktop final : public Accessibility,
     std::optional<Screen> mainScreen() override;
 
     // --- The remaining services ---
-    int runModal(const AlertSpec& alert) override;
+    int runModal(const AlertContent& alert) override;
     void write(std::string_view message) override;
     bool screenCapturePreflight() override;
     bool screenCaptureRequest() override;
@@ -293,8 +293,8 @@ class SimDesktop final : public Accessibility,
     std::set<std::uint32_t> captureFailures_;
     bool windowListAvailable_ = true;
     bool reduceMotion_ = false;
-    std::function<int(const AlertSpec&)> alertResponder_;
-    std::vector<AlertSpec> alerts_;
+    std::function<int(const AlertContent&)> alertResponder_;
+    std::vector<AlertContent> alerts_;
     std::vector<std::string> urls_;
     std::vector<std::string> logLines_;
     bool echoLog_ = false;

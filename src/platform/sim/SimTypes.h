@@ -28,7 +28,7 @@ struct SimMenu {
     static SimMenu windowMenu();
 };
 
-struct AppSpec {
+struct AppSetup {
     Pid pid = 0;  // 0: the next free one
     std::optional<std::string> name;
     std::optional<std::string> bundleId;
@@ -43,7 +43,7 @@ struct AppSpec {
     std::optional<Image> icon;
 };
 
-struct WindowSpec {
+struct WindowSetup {
     std::string title;
     Rect frame{100, 100, 800, 600};                               // AX space
     std::optional<std::string> subrole = axname::standardWindow;  // absent: the read fails
