@@ -74,6 +74,11 @@ TEST_F(Release, RestoreAllUnhidesOnlyWhatTheZezazizerHid) {
     EXPECT_EQ(frameOf(wb), fb);
     EXPECT_EQ(frameOf(wc), fc);
     EXPECT_EQ(controller->tabs.size(), 3u) << "the list stays as it was while the process ends";
+    // Turns of the event loop before the process exits pin nothing back.
+    sim.resetCalls();
+    sim.queue().advance(3.0);
+    EXPECT_EQ(frameOf(wa), fa);
+    EXPECT_EQ(sim.calls("setAttribute:AXSize") + sim.calls("setAttribute:AXPosition"), 0);
 }
 
 TEST_F(Release, QuittingApplications) {
