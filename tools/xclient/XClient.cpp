@@ -7,7 +7,7 @@
 //   --pid N (a lying _NET_WM_PID)   --fullscreen   --desktop N   --count N   --color RRGGBB
 //   --retitle MS:TEXT     --exit-after MS
 //   --icon N (a valid N x N icon)   --bad-icon   --bad-utf8-title   --zero-hints
-//   --negative-hints
+//   --negative-hints   --strut LEFT,RIGHT,TOP,BOTTOM (reserved screen edges, for a dock)
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -41,9 +41,12 @@ struct Options {
     long exitMs = -1;
     int icon = 0;
     bool badIcon = false, badUtf8 = false, zeroHints = false, negativeHints = false;
+    int strut[4] = {-1, -1, -1, -1};  // left, right, top, bottom; -1 = none
 };
 
-bool parseSize(const char* s, int& w, int& h) { return std::sscanf(s, "%dx%d", &w, &h) == 2; }
+bool parseSize(const char* s, int& w, int& h) {
+    return std::sscanf(s, "%dx%d", &w, &h) == 2;
+}
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -67,21 +70,27 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--class") {
             std::string s = v;
             auto comma = s.find(',');
-            if (comma == std::string::npos) return false;
+            if (comma == std::string::npos)
+                return false;
             o.instance = s.substr(0, comma);
             o.className = s.substr(comma + 1);
         } else if (a == "--type") {
             o.type = v;
         } else if (a == "--geometry") {
-            if (std::sscanf(v, "%dx%d+%d+%d", &o.w, &o.h, &o.x, &o.y) != 4) return false;
+            if (std::sscanf(v, "%dx%d+%d+%d", &o.w, &o.h, &o.x, &o.y) != 4)
+                return false;
         } else if (a == "--min") {
-            if (!parseSize(v, o.minW, o.minH)) return false;
+            if (!parseSize(v, o.minW, o.minH))
+                return false;
         } else if (a == "--max") {
-            if (!parseSize(v, o.maxW, o.maxH)) return false;
+            if (!parseSize(v, o.maxW, o.maxH))
+                return false;
         } else if (a == "--inc") {
-            if (!parseSize(v, o.incW, o.incH)) return false;
+            if (!parseSize(v, o.incW, o.incH))
+                return false;
         } else if (a == "--base") {
-            if (!parseSize(v, o.baseW, o.baseH)) return false;
+            if (!parseSize(v, o.baseW, o.baseH))
+                return false;
         } else if (a == "--pid") {
             o.lyingPid = std::strtol(v, nullptr, 10);
         } else if (a == "--desktop") {
@@ -94,10 +103,15 @@ bool parse(int argc, char** argv, Options& o) {
             o.icon = static_cast<int>(std::strtol(v, nullptr, 10));
         } else if (a == "--exit-after") {
             o.exitMs = std::strtol(v, nullptr, 10);
+        } else if (a == "--strut") {
+            if (std::sscanf(v, "%d,%d,%d,%d", &o.strut[0], &o.strut[1], &o.strut[2], &o.strut[3]) !=
+                4)
+                return false;
         } else if (a == "--retitle") {
             std::string s = v;
             auto colon = s.find(':');
-            if (colon == std::string::npos) return false;
+            if (colon == std::string::npos)
+                return false;
             o.retitleMs = std::strtol(s.substr(0, colon).c_str(), nullptr, 10);
             o.retitle = s.substr(colon + 1);
         } else {
@@ -156,7 +170,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&it);
     xcb_screen_t* screen = it.data;
 
     xcb_atom_t utf8 = atom(c, "UTF8_STRING");
@@ -165,13 +180,15 @@ int main(int argc, char** argv) {
     xcb_atom_t netType = atom(c, "_NET_WM_WINDOW_TYPE");
     xcb_atom_t netState = atom(c, "_NET_WM_STATE");
     xcb_atom_t netDesktop = atom(c, "_NET_WM_DESKTOP");
+    xcb_atom_t netStrut = atom(c, "_NET_WM_STRUT");
+    xcb_atom_t netStrutPartial = atom(c, "_NET_WM_STRUT_PARTIAL");
     xcb_atom_t netIcon = atom(c, "_NET_WM_ICON");
     xcb_atom_t stateFullscreen = atom(c, "_NET_WM_STATE_FULLSCREEN");
-    std::string typeName = "_NET_WM_WINDOW_TYPE_" + std::string(o.type == "normal"   ? "NORMAL"
-                                                               : o.type == "dialog"  ? "DIALOG"
-                                                               : o.type == "utility" ? "UTILITY"
-                                                               : o.type == "dock"    ? "DOCK"
-                                                                                     : "NONE");
+    std::string typeName = "_NET_WM_WINDOW_TYPE_" + std::string(o.type == "normal"    ? "NORMAL"
+                                                                : o.type == "dialog"  ? "DIALOG"
+                                                                : o.type == "utility" ? "UTILITY"
+                                                                : o.type == "dock"    ? "DOCK"
+                                                                                      : "NONE");
     xcb_atom_t typeAtom = atom(c, typeName.c_str());
 
     std::vector<xcb_window_t> windows;
@@ -196,15 +213,20 @@ int main(int argc, char** argv) {
         std::uint32_t pid = o.lyingPid >= 0 ? static_cast<std::uint32_t>(o.lyingPid)
                                             : static_cast<std::uint32_t>(getpid());
         setProp(c, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
-        if (o.type != "none") setProp(c, w, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
+        if (o.type != "none")
+            setProp(c, w, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
 
         xcb_size_hints_t hints{};
         xcb_icccm_size_hints_set_position(&hints, 1, o.x, o.y);
         xcb_icccm_size_hints_set_size(&hints, 1, o.w, o.h);
-        if (o.minW >= 0) xcb_icccm_size_hints_set_min_size(&hints, o.minW, o.minH);
-        if (o.maxW >= 0) xcb_icccm_size_hints_set_max_size(&hints, o.maxW, o.maxH);
-        if (o.incW >= 0) xcb_icccm_size_hints_set_resize_inc(&hints, o.incW, o.incH);
-        if (o.baseW >= 0) xcb_icccm_size_hints_set_base_size(&hints, o.baseW, o.baseH);
+        if (o.minW >= 0)
+            xcb_icccm_size_hints_set_min_size(&hints, o.minW, o.minH);
+        if (o.maxW >= 0)
+            xcb_icccm_size_hints_set_max_size(&hints, o.maxW, o.maxH);
+        if (o.incW >= 0)
+            xcb_icccm_size_hints_set_resize_inc(&hints, o.incW, o.incH);
+        if (o.baseW >= 0)
+            xcb_icccm_size_hints_set_base_size(&hints, o.baseW, o.baseH);
         if (o.zeroHints) {
             xcb_icccm_size_hints_set_max_size(&hints, 0, 0);
             xcb_icccm_size_hints_set_resize_inc(&hints, 0, 0);
@@ -213,9 +235,20 @@ int main(int argc, char** argv) {
             xcb_icccm_size_hints_set_min_size(&hints, -5, -7);
             xcb_icccm_size_hints_set_base_size(&hints, -1, -1);
         }
+        if (o.strut[0] >= 0) {
+            // Each edge reserved along the whole side of the screen.
+            std::uint32_t partial[12] = {};
+            for (int e = 0; e < 4; ++e)
+                partial[e] = static_cast<std::uint32_t>(o.strut[e]);
+            partial[5] = partial[7] = screen->height_in_pixels - 1u;
+            partial[9] = partial[11] = screen->width_in_pixels - 1u;
+            setProp(c, w, netStrut, XCB_ATOM_CARDINAL, 32, 4, partial);
+            setProp(c, w, netStrutPartial, XCB_ATOM_CARDINAL, 32, 12, partial);
+        }
         xcb_icccm_set_wm_normal_hints(c, w, &hints);
 
-        if (o.fullscreen) setProp(c, w, netState, XCB_ATOM_ATOM, 32, 1, &stateFullscreen);
+        if (o.fullscreen)
+            setProp(c, w, netState, XCB_ATOM_ATOM, 32, 1, &stateFullscreen);
         if (o.desktop >= 0) {
             auto d = static_cast<std::uint32_t>(o.desktop);
             setProp(c, w, netDesktop, XCB_ATOM_CARDINAL, 32, 1, &d);
@@ -237,7 +270,8 @@ int main(int argc, char** argv) {
     xcb_flush(c);
 
     std::printf("READY");
-    for (xcb_window_t w : windows) std::printf(" %u", w);
+    for (xcb_window_t w : windows)
+        std::printf(" %u", w);
     std::printf("\n");
     std::fflush(stdout);
 
@@ -246,21 +280,28 @@ int main(int argc, char** argv) {
     int xfd = xcb_get_file_descriptor(c);
     for (;;) {
         double t = nowMs() - start;
-        if (o.exitMs >= 0 && t >= o.exitMs) break;
+        if (o.exitMs >= 0 && t >= o.exitMs)
+            break;
         if (!retitled && t >= o.retitleMs) {
-            for (xcb_window_t w : windows) setTitle(c, w, o.retitle, utf8, netName);
+            for (xcb_window_t w : windows)
+                setTitle(c, w, o.retitle, utf8, netName);
             xcb_flush(c);
             retitled = true;
         }
         double next = 1e9;
-        if (o.exitMs >= 0) next = std::min(next, o.exitMs - t);
-        if (!retitled) next = std::min(next, o.retitleMs - t);
+        if (o.exitMs >= 0)
+            next = std::min(next, o.exitMs - t);
+        if (!retitled)
+            next = std::min(next, o.retitleMs - t);
         pollfd fds[2] = {{xfd, POLLIN, 0}, {sfd, POLLIN, 0}};
         int timeout = next >= 1e9 ? -1 : static_cast<int>(next) + 1;
         poll(fds, 2, timeout);
-        if (fds[1].revents & POLLIN) break;
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) std::free(ev);
-        if (xcb_connection_has_error(c)) return 1;
+        if (fds[1].revents & POLLIN)
+            break;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c))
+            std::free(ev);
+        if (xcb_connection_has_error(c))
+            return 1;
     }
     xcb_disconnect(c);
     return 0;

@@ -1,0 +1,520 @@
+// What following costs the zezazizer controller on X11, with 1, 10 and 50 tabs of test-client
+// windows under openbox on Xvfb and the real Qt window as its own, each against a baseline in the
+// same run:
+//   follow, position   continuousWrite(true) vs the same _NET_MOVERESIZE_WINDOW messages from raw
+//   xcb follow, resize     continuousWrite(false) vs the same messages with the new sizes idle snap
+//   tick     snapTick() with every window in place vs an empty timed region and an idle
+//                      drain of the backend
+// Before each timed operation the windows are moved off the content area (untimed) and the
+// window manager is waited for, so every operation has the same real work to do. Each benchmark
+// reports round trips (X11Desktop::roundTrips) and bytes written to the X server per operation
+// (one client message is one 44-byte request); a table of time ratios ends the run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "X11Fixture.h"
+#include "diagnostics/DebugLog.h"
+#include "platform/Alerts.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/qt/QtMainQueue.h"
+#include "platform/x11/X11Desktop.h"
+#include "views/QtZezazizerWindow.h"
+#include "windowcontrol/Geometry.h"
+#include "zezazizer/ZezazizerWindowController.h"
+
+namespace nestora::followbench {
+namespace {
+
+using x11test::ChildProcess;
+
+// Bytes this process has written so far, every descriptor together. Only the backend writes
+// while an operation is timed.
+std::uint64_t bytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "wchar:")
+            return value;
+    }
+    return 0;
+}
+
+class NoAlerts final : public Alerts {
+  public:
+    int runModal(const AlertContent&) override { return alertFirstButtonReturn; }
+};
+
+// A connection of our own that sends the window manager the same requests the backend sends.
+class RawMover {
+  public:
+    explicit RawMover(const char* display) : c_(xcb_connect(display, nullptr)) {
+        if (xcb_connection_has_error(c_))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        moveResize_ = atom("_NET_MOVERESIZE_WINDOW");
+        extentsAtom_ = atom("_NET_FRAME_EXTENTS");
+    }
+    ~RawMover() { xcb_disconnect(c_); }
+    RawMover(const RawMover&) = delete;
+    RawMover& operator=(const RawMover&) = delete;
+
+    bool ok() const { return !xcb_connection_has_error(c_) && moveResize_ && extentsAtom_; }
+
+    // left, right, top, bottom
+    std::vector<std::uint32_t> extents(xcb_window_t w) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, w, extentsAtom_, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        std::vector<std::uint32_t> out;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+            auto* v = static_cast<std::uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + 4);
+        }
+        std::free(r);
+        return out;
+    }
+
+    // NorthWest gravity, all four fields, from a pager: the outer frame at x, y and the client
+    // size inside it.
+    void moveResize(xcb_window_t w, const Rect& outer, const std::vector<std::uint32_t>& ext) {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = moveResize_;
+        ev.data.data32[0] = 1u | (0xFu << 8) | (2u << 12);
+        ev.data.data32[1] = static_cast<std::uint32_t>(static_cast<std::int32_t>(outer.x));
+        ev.data.data32[2] = static_cast<std::uint32_t>(static_cast<std::int32_t>(outer.y));
+        ev.data.data32[3] = static_cast<std::uint32_t>(outer.width) - ext[0] - ext[1];
+        ev.data.data32[4] = static_cast<std::uint32_t>(outer.height) - ext[2] - ext[3];
+        xcb_send_event(c_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ev));
+    }
+    void flush() { xcb_flush(c_); }
+
+  private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        xcb_atom_t a = r ? r->atom : XCB_NONE;
+        std::free(r);
+        return a;
+    }
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    xcb_atom_t moveResize_ = 0;
+    xcb_atom_t extentsAtom_ = 0;
+};
+
+// The program's wiring on the test display with N adopted windows of one test client. One
+// application, so none is hidden and every window follows.
+class Scene {
+  public:
+    Scene(const char* display, int tabs, std::string* error) : display_(display) {
+        desktop_ = x11::X11Desktop::connect(display, queue_, error);
+        if (!desktop_)
+            return;
+        desktop_->setUnexpectedErrorHandler([this](const std::string& what) {
+            std::fprintf(stderr, "unexpected X error: %s\n", what.c_str());
+            failed_ = true;
+        });
+        platform_ = std::make_unique<Platform>(Platform{
+            queue_, desktop_->accessibility(), desktop_->windowServer(), desktop_->workspace(),
+            desktop_->screens(), alerts_, defaults_, systemLog_, desktop_->permissions(),
+            desktop_->screenCapture(), desktop_->syntheticInput(), bundle_});
+        log_ = std::make_unique<DebugLog>(defaults_, systemLog_);
+        QtZezazizerWindowHooks hooks;
+        hooks.frameOfWindow = [this](std::uint32_t id) { return desktop_->frameOfWindow(id); };
+        hooks.orderWindowBelow = [this](std::uint32_t w, std::uint32_t above) {
+            desktop_->orderBelow(w, above);
+        };
+        auto window = std::make_unique<QtZezazizerWindow>(std::move(hooks));
+        host_ = window.get();
+        controller_ = ZezazizerWindowController::create(*platform_, *log_, std::move(window));
+        controller_->showWindow();
+        if (!pump([&] { return host_->isKey() && ourFrameAgrees(); })) {
+            *error = "the zezazizer window was not managed in time";
+            return;
+        }
+        std::optional<ChildProcess> client = ChildProcess::start(
+            {NESTORA_XCLIENT_PATH, "--count", std::to_string(tabs), "--geometry", "300x200+20+20"},
+            true, error);
+        if (!client)
+            return;
+        client_ = std::move(*client);
+        std::optional<std::string> line = client_.readLine(10);
+        if (!line || line->rfind("READY", 0) != 0) {
+            *error = "test client did not start";
+            return;
+        }
+        std::istringstream in(line->substr(5));
+        for (std::uint32_t id; in >> id;)
+            windows_.push_back(id);
+        if (!pump([&] {
+                for (std::uint32_t w : windows_) {
+                    if (!desktop_->frameOfWindow(w))
+                        return false;
+                }
+                return true;
+            })) {
+            *error = "test client windows were not managed in time";
+            return;
+        }
+        AppRef app = desktop_->workspace().application(client_.pid());
+        if (!app) {
+            *error = "no application for the test client";
+            return;
+        }
+        for (std::size_t i = 0; i < windows_.size(); ++i)
+            controller_->adoptWindow(app, element(i));
+        if (!pump([&] { return controller_->tabs.size() == windows_.size() && allAt(target()); })) {
+            *error = "the windows did not cover the content area";
+            return;
+        }
+        mover_ = std::make_unique<RawMover>(display);
+        if (!mover_->ok()) {
+            *error = "raw connection failed";
+            return;
+        }
+        for (std::uint32_t w : windows_) {
+            extents_.push_back(mover_->extents(w));
+            if (extents_.back().size() != 4) {
+                *error = "no frame extents";
+                return;
+            }
+        }
+        ready_ = true;
+    }
+
+    ~Scene() {
+        controller_.reset();
+        client_.stop();
+        if (desktop_) {
+            pump([&] {
+                for (std::uint32_t w : windows_) {
+                    if (desktop_->frameOfWindow(w))
+                        return false;
+                }
+                return true;
+            });
+        }
+    }
+
+    bool ready() const { return ready_ && !failed_; }
+    ZezazizerWindowController& controller() { return *controller_; }
+    x11::X11Desktop& desktop() { return *desktop_; }
+    RawMover& mover() { return *mover_; }
+    std::size_t size() const { return windows_.size(); }
+    std::uint32_t window(std::size_t i) const { return windows_[i]; }
+    const std::vector<std::uint32_t>& extents(std::size_t i) const { return extents_[i]; }
+
+    Rect target() { return controller_->contentRectInAXSpace().value_or(Rect{}); }
+
+    // Moves (or shrinks) every window off its place through the backend and waits until the
+    // window manager has done it; only the backend's connection is read, so Qt's timers (the snap
+    // tick among them) stay still while benchmarks run.
+    bool displace(bool resize) {
+        Rect away = target();
+        if (resize) {
+            away.width -= 40;
+            away.height -= 30;
+        } else {
+            away.x += 40;
+            away.y += 30;
+        }
+        for (std::size_t i = 0; i < windows_.size(); ++i) {
+            controller_->ax().setFrameFast(element(i), away);
+        }
+        return desktop_->waitUntil([&] { return allAt(away); }, 2.0);
+    }
+    bool settled() {
+        return desktop_->waitUntil([&] { return allAt(target()); }, 2.0);
+    }
+    // Whether the window manager has already applied every write, as far as the backend has
+    // read without reading any further.
+    bool appliedAlready() { return allAt(target()); }
+
+  private:
+    AXElement element(std::size_t i) const {
+        return {AXElement::Kind::window, client_.pid(), windows_[i]};
+    }
+    bool allAt(const Rect& r) {
+        for (std::uint32_t w : windows_) {
+            auto f = desktop_->frameOfWindow(w);
+            if (!f || !framesClose(*f, r, 2.0))
+                return false;
+        }
+        return true;
+    }
+    bool ourFrameAgrees() {
+        std::uint32_t id = host_->windowNumber();
+        auto f = id ? desktop_->frameOfWindow(id) : std::nullopt;
+        const QRect g = host_->widget()->frameGeometry();
+        return f && *f == Rect{static_cast<double>(g.x()), static_cast<double>(g.y()),
+                               static_cast<double>(g.width()), static_cast<double>(g.height())};
+    }
+    // Qt's loop and the backend together, until pred holds or 10 seconds pass.
+    bool pump(const std::function<bool()>& pred) {
+        QDeadlineTimer deadline(10000);
+        QTimer wake;
+        wake.start(5);
+        for (;;) {
+            if (!desktop_->processPendingEvents())
+                return false;
+            if (pred())
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+
+    std::string display_;
+    QtMainQueue queue_;
+    std::unique_ptr<x11::X11Desktop> desktop_;
+    x11test::RecordingLog systemLog_;
+    NoAlerts alerts_;
+    UserDefaults defaults_{std::make_shared<MemoryDefaultsStore>()};
+    BundleInfo bundle_ = BundleInfo::fromBuild();
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<DebugLog> log_;
+    QtZezazizerWindow* host_ = nullptr;
+    std::shared_ptr<ZezazizerWindowController> controller_;
+    ChildProcess client_;
+    std::vector<std::uint32_t> windows_;
+    std::vector<std::vector<std::uint32_t>> extents_;
+    std::unique_ptr<RawMover> mover_;
+    bool ready_ = false;
+    bool failed_ = false;
+};
+
+// The scene for the tab count a benchmark asks for, rebuilt when the count changes.
+class Stage {
+  public:
+    explicit Stage(std::string display) : display_(std::move(display)) {}
+    Scene* scene(benchmark::State& state, int tabs) {
+        if (!scene_ || tabs_ != tabs) {
+            scene_.reset();
+            std::string error;
+            scene_ = std::make_unique<Scene>(display_.c_str(), tabs, &error);
+            tabs_ = tabs;
+            if (!scene_->ready()) {
+                state.SkipWithError(error.empty() ? "scene failed" : error.c_str());
+                scene_.reset();
+                return nullptr;
+            }
+        }
+        return scene_.get();
+    }
+    void reset() { scene_.reset(); }
+
+  private:
+    std::string display_;
+    std::unique_ptr<Scene> scene_;
+    int tabs_ = 0;
+};
+
+// Untimed cost accounting around each timed operation.
+struct Costs {
+    std::uint64_t trips = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t ops = 0;
+    std::uint64_t applied = 0;  // operations that returned only once the window manager was done
+    void report(benchmark::State& state) const {
+        if (ops == 0)
+            return;
+        const auto per = [&](std::uint64_t v) {
+            return static_cast<double>(v) / static_cast<double>(ops);
+        };
+        state.counters["round_trips/op"] = per(trips);
+        state.counters["bytes/op"] = per(bytes);
+        state.counters["wm_done_on_return"] = per(applied);
+    }
+};
+
+enum class Kind { followPosition, followResize, rawPosition, rawResize };
+
+void follow(benchmark::State& state, Stage& stage, Kind kind) {
+    const int tabs = static_cast<int>(state.range(0));
+    Scene* scene = stage.scene(state, tabs);
+    if (!scene)
+        return;
+    const bool resize = kind == Kind::followResize || kind == Kind::rawResize;
+    const bool raw = kind == Kind::rawPosition || kind == Kind::rawResize;
+    Costs costs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!scene->displace(resize)) {
+            state.SkipWithError("the window manager did not move the windows");
+            break;
+        }
+        const Rect target = scene->target();
+        const std::uint64_t trips = scene->desktop().roundTrips();
+        const std::uint64_t bytes = bytesWritten();
+        state.ResumeTiming();
+        if (raw) {
+            for (std::size_t i = 0; i < scene->size(); ++i)
+                scene->mover().moveResize(scene->window(i), target, scene->extents(i));
+            scene->mover().flush();
+        } else {
+            scene->controller().continuousWrite(!resize);
+            // What the event loop does before it sleeps: the burst leaves in one go.
+            scene->desktop().processPendingEvents();
+        }
+        state.PauseTiming();
+        costs.bytes += bytesWritten() - bytes;
+        costs.trips += scene->desktop().roundTrips() - trips;
+        costs.applied += scene->appliedAlready() ? 1 : 0;
+        ++costs.ops;
+        if (!scene->settled()) {
+            state.SkipWithError("the windows did not reach the content area");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    costs.report(state);
+}
+
+void idleSnapTick(benchmark::State& state, Stage& stage) {
+    Scene* scene = stage.scene(state, static_cast<int>(state.range(0)));
+    if (!scene)
+        return;
+    if (!scene->settled()) {
+        state.SkipWithError("the windows are not in place");
+        return;
+    }
+    const std::uint64_t trips = scene->desktop().roundTrips();
+    const std::uint64_t bytes = bytesWritten();
+    for (auto _ : state)
+        scene->controller().snapTick();
+    Costs costs{scene->desktop().roundTrips() - trips, bytesWritten() - bytes,
+                static_cast<std::uint64_t>(state.iterations()), 0};
+    costs.report(state);
+    if (!scene->settled())
+        state.SkipWithError("an idle snap tick moved the windows");
+}
+
+void idleDrain(benchmark::State& state, Stage& stage) {
+    Scene* scene = stage.scene(state, static_cast<int>(state.range(0)));
+    if (!scene)
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene->desktop().processPendingEvents());
+}
+
+void empty(benchmark::State& state) {
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(++n);
+}
+
+// The console report, then each candidate's time over its baseline's, per tab count.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (!r.error_occurred)
+                times_[r.run_name.function_name + "/" + r.run_name.args] =
+                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
+    }
+    void printRatios(const std::vector<int>& tabCounts) const {
+        const std::pair<const char*, const char*> pairs[] = {
+            {"follow_position", "raw_position"},
+            {"follow_resize", "raw_resize"},
+            {"idle_snap_tick", "idle_drain"},
+            {"idle_snap_tick", "empty"},
+        };
+        std::printf("\nTime over baseline (goal: within 1.3x)\n");
+        for (const auto& [candidate, baseline] : pairs) {
+            for (int n : tabCounts) {
+                const std::string suffix = "/" + std::to_string(n);
+                auto c = times_.find(std::string(candidate) + suffix);
+                auto b = times_.find(std::string(baseline) +
+                                     (std::strcmp(baseline, "empty") == 0 ? "/" : suffix));
+                if (c == times_.end() || b == times_.end() || b->second <= 0)
+                    continue;
+                std::printf("  %-16s vs %-13s %2d tabs: %8.2fx\n", candidate, baseline, n,
+                            c->second / b->second);
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+}  // namespace nestora::followbench
+
+int main(int argc, char** argv) {
+    using namespace nestora::followbench;
+    benchmark::Initialize(&argc, argv);
+    nestora::x11test::XServer server;
+    std::string error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "X server for the benchmarks: %s\n", error.c_str());
+        server.stop();
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        Stage stage(server.display());
+        const std::vector<int> tabCounts{1, 10, 50};
+        // Pause-heavy pairs run a fixed number of operations so the run stays short; the rest
+        // run for --benchmark_min_time.
+        constexpr int followOps = 40;
+        for (int n : tabCounts) {
+            auto add = [&](const char* name, Kind kind) {
+                benchmark::RegisterBenchmark(
+                    name, [&stage, kind](benchmark::State& s) { follow(s, stage, kind); })
+                    ->Arg(n)
+                    ->Iterations(followOps)
+                    ->Unit(benchmark::kMicrosecond);
+            };
+            add("follow_position", Kind::followPosition);
+            add("raw_position", Kind::rawPosition);
+            add("follow_resize", Kind::followResize);
+            add("raw_resize", Kind::rawResize);
+            benchmark::RegisterBenchmark("idle_snap_tick",
+                                         [&stage](benchmark::State& s) { idleSnapTick(s, stage); })
+                ->Arg(n)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("idle_drain",
+                                         [&stage](benchmark::State& s) { idleDrain(s, stage); })
+                ->Arg(n)
+                ->Unit(benchmark::kMicrosecond);
+        }
+        benchmark::RegisterBenchmark("empty", empty);
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatios(tabCounts);
+        stage.reset();
+    }
+    benchmark::Shutdown();
+    server.stop();
+    return status;
+}
