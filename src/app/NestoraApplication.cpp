@@ -104,6 +104,14 @@ int runNestora(int argc, char** argv) {
         hooks.orderWindowBelow = [&x11](std::uint32_t window, std::uint32_t above) {
             x11->orderBelow(window, above);
         };
+        hooks.frameExtentsOfWindow = [&x11](std::uint32_t id) -> std::optional<QMargins> {
+            if (auto e = x11->frameExtentsOfWindow(id))
+                return QMargins(e->left, e->top, e->right, e->bottom);
+            return std::nullopt;
+        };
+        hooks.setBorderOnly = [&x11](std::uint32_t id, bool borderOnly) {
+            x11->setBorderOnly(id, borderOnly);
+        };
         QtZezazizerWindowContext context;
         context.bundleInfo = platform.bundle;
         context.reduceMotion = [&platform] { return platform.workspace.reduceMotion(); };

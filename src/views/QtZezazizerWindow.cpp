@@ -148,6 +148,20 @@ Rect QtZezazizerWindow::qtFrame() const {
     return qtspace::appKitFromQt(QRectF(widget_->frameGeometry()), *primary);
 }
 
+QMargins QtZezazizerWindow::decorations() const {
+    // The window manager's own word when it is known: right after the decorations changed, Qt's
+    // frame geometry still has the old ones (none at all while the window is mapped again).
+    const auto number = static_cast<std::uint32_t>(widget_->internalWinId());
+    if (hooks_.frameExtentsOfWindow && number != 0) {
+        if (auto extents = hooks_.frameExtentsOfWindow(number))
+            return *extents;
+    }
+    const QRect inner = widget_->geometry();
+    const QRect framed = widget_->frameGeometry();
+    return {inner.left() - framed.left(), inner.top() - framed.top(),
+            framed.right() - inner.right(), framed.bottom() - inner.bottom()};
+}
+
 Rect QtZezazizerWindow::frame() {
     const auto primary = qtspace::primaryGeometry();
     if (!primary)
@@ -171,11 +185,7 @@ void QtZezazizerWindow::setFrame(const Rect& requested, bool display) {
             target = constrainFrameToScreen(target, *s);
     }
     const QRect outer = qtspace::toPixels(qtspace::qtFromAppKit(target, *primary));
-    const QRect inner = widget_->geometry();
-    const QRect framed = widget_->frameGeometry();
-    const QMargins decorations(inner.left() - framed.left(), inner.top() - framed.top(),
-                               framed.right() - inner.right(), framed.bottom() - inner.bottom());
-    QRect client = outer.marginsRemoved(decorations);
+    QRect client = outer.marginsRemoved(decorations());
     // Qt holds every top-level to its minimum size, programmatic changes included.
     client.setSize(client.size().expandedTo(widget_->minimumSize()));
     if (client.size() != widget_->size())
@@ -221,14 +231,18 @@ void QtZezazizerWindow::relayout() {
     const auto px = [](double v) { return static_cast<int>(std::lround(v)); };
     const int width = widget_->width();
     const int height = widget_->height();
-    const int top = px(insets_.tabBarTop);
+    // With the chrome hidden the insets are measured from the outer frame, which is all content
+    // then; what is left of the window manager's decorations (its border) is already part of the
+    // distance.
+    const QMargins edge = chromeHidden_ ? decorations() : QMargins();
+    const int top = std::max(0, px(insets_.tabBarTop) - edge.top());
     const int barHeight = px(hostwindow::tabBarHeight);
     tabBar_->setGeometry(0, top, width, barHeight);
     // Trailing and bottom are constants from the far edge, so they are zero or negative.
-    const int left = px(insets_.contentLeading);
+    const int left = std::max(0, px(insets_.contentLeading) - edge.left());
     const int contentTop = top + barHeight;
-    const int right = width + px(insets_.contentTrailing);
-    const int bottom = height + px(insets_.contentBottom);
+    const int right = width + std::min(0, px(insets_.contentTrailing) + edge.right());
+    const int bottom = height + std::min(0, px(insets_.contentBottom) + edge.bottom());
     contentArea_->setGeometry(left, contentTop, std::max(0, right - left),
                               std::max(0, bottom - contentTop));
 }
@@ -278,19 +292,32 @@ bool QtZezazizerWindow::hasAttachedSheet() {
 }
 
 void QtZezazizerWindow::setChromeHidden(bool hidden) {
-    if (widget_->windowFlags().testFlag(Qt::FramelessWindowHint) == hidden)
+    if (chromeHidden_ == hidden)
         return;
-    const bool wasVisible = widget_->isVisible();
-    const bool wasActive = widget_->isActiveWindow();
-    const QRect geometry = widget_->geometry();
-    // Changing the flags of a top-level hides it; show it again where it was.
-    widget_->setWindowFlag(Qt::FramelessWindowHint, hidden);
-    widget_->setGeometry(geometry);
-    if (wasVisible) {
-        widget_->show();
-        if (wasActive)
-            widget_->activateWindow();
+    chromeHidden_ = hidden;
+    const std::uint32_t number = windowNumber();
+    const bool frameless = widget_->windowFlags().testFlag(Qt::FramelessWindowHint);
+    // A window whose chrome went through Qt's flag (hidden before it had a number) gets it back
+    // the same way.
+    if (hooks_.setBorderOnly && number != 0 && !frameless) {
+        // The window stays mapped, so the window manager neither focuses it again nor stacks it
+        // anew, and it keeps a border so it is never taken for an old-style full-screen window,
+        // which would sit above the other applications' windows and the docks.
+        hooks_.setBorderOnly(number, hidden);
+    } else {
+        const bool wasVisible = widget_->isVisible();
+        const bool wasActive = widget_->isActiveWindow();
+        const QRect geometry = widget_->geometry();
+        // Changing the flags of a top-level hides it; show it again where it was.
+        widget_->setWindowFlag(Qt::FramelessWindowHint, hidden);
+        widget_->setGeometry(geometry);
+        if (wasVisible) {
+            widget_->show();
+            if (wasActive)
+                widget_->activateWindow();
+        }
     }
+    relayout();
 }
 
 void QtZezazizerWindow::setTabs(const std::vector<TabPresentation>& tabs,

@@ -2,6 +2,7 @@
 // content area below it, behind the HostWindow seam the controller talks to.
 #pragma once
 
+#include <QMargins>
 #include <QSize>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,14 @@ struct QtZezazizerWindowHooks {
     std::function<std::optional<Rect>(std::uint32_t windowId)> frameOfWindow;
     // Stack the window `window` directly below the window `below`.
     std::function<void(std::uint32_t window, std::uint32_t below)> orderWindowBelow;
+    // The window manager's decorations around the X window with this id, in pixels on each side;
+    // absent when unknown. Qt learns them only after it has processed the window manager's
+    // change, too late for a frame set right after the decorations changed.
+    std::function<std::optional<QMargins>(std::uint32_t windowId)> frameExtentsOfWindow;
+    // Ask the window manager for only its border around the window, or for its full decorations
+    // again, and return once it has applied them. Unset: the chrome is hidden through Qt's
+    // frameless flag, which unmaps and maps the window again.
+    std::function<void(std::uint32_t windowId, bool borderOnly)> setBorderOnly;
 };
 
 // What the window's views need from the rest of the program.
@@ -107,6 +116,7 @@ class QtZezazizerWindow : public HostWindow {
     void relayout();
     void zoom();
     Rect qtFrame() const;
+    QMargins decorations() const;
     void emitLater(std::function<void()> HostWindowEvents::*event);
 
     QtZezazizerWindowHooks hooks_;
@@ -119,6 +129,7 @@ class QtZezazizerWindow : public HostWindow {
     std::optional<QSize> pendingProgrammaticSize_;
     bool adjustingState_ = false;
     bool closingProgrammatically_ = false;
+    bool chromeHidden_ = false;
     // Zoom toggles between the standard frame and the frame the window had before it.
     std::optional<Rect> lastNormalFrame_;
     std::optional<Rect> zoomedFrom_;

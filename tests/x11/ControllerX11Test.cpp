@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QMargins>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -92,6 +93,14 @@ class ControllerX11Test : public ::testing::Test {
         hooks.frameOfWindow = [this](std::uint32_t id) { return desktop->frameOfWindow(id); };
         hooks.orderWindowBelow = [this](std::uint32_t window, std::uint32_t above) {
             desktop->orderBelow(window, above);
+        };
+        hooks.frameExtentsOfWindow = [this](std::uint32_t id) -> std::optional<QMargins> {
+            if (auto e = desktop->frameExtentsOfWindow(id))
+                return QMargins(e->left, e->top, e->right, e->bottom);
+            return std::nullopt;
+        };
+        hooks.setBorderOnly = [this](std::uint32_t id, bool borderOnly) {
+            desktop->setBorderOnly(id, borderOnly);
         };
         auto window = std::make_unique<QtZezazizerWindow>(std::move(hooks));
         host = window.get();
@@ -214,11 +223,16 @@ class ControllerX11Test : public ::testing::Test {
         return area && f && ourFrameAgrees() && framesClose(*f, *area, 2.0);
     }
 
-    // Visible windows, front to back, from the window server list.
-    std::vector<std::uint32_t> frontToBack() {
+    // Visible windows, front to back, from the window server list. With normalLayerOnly the
+    // windows of higher layers (docks, keep-above) are left out: they stay in front of anything
+    // the program stacks. The list gives our own window layer 0 whatever the window manager
+    // made of it, so a zezazizer lifted into a higher layer still shows in front.
+    std::vector<std::uint32_t> frontToBack(bool normalLayerOnly = false) {
         std::vector<std::uint32_t> out;
         if (auto list = desktop->windowServer().windowList(windowlist::onScreenOnly)) {
             for (const WindowInfo& w : *list) {
+                if (normalLayerOnly && w.layer.value_or(0) != 0)
+                    continue;
                 if (w.number)
                     out.push_back(static_cast<std::uint32_t>(*w.number));
             }
@@ -226,11 +240,12 @@ class ControllerX11Test : public ::testing::Test {
         return out;
     }
 
-    // The selected window is in front and the zezazizer right behind it, or behind the other
-    // windows of the selected application, which stay stacked behind the selection.
+    // Among the normal windows, the selected window is in front and the zezazizer right behind
+    // it, or behind the other windows of the selected application, which stay stacked behind
+    // the selection.
     bool directlyBelow(std::uint32_t selected,
                        const std::vector<std::uint32_t>& mayBeBetween = {}) {
-        auto order = frontToBack();
+        auto order = frontToBack(true);
         if (order.empty() || order[0] != selected)
             return false;
         for (std::size_t i = 1; i < order.size(); ++i) {
@@ -502,8 +517,12 @@ class FullScreenModeX11Test : public ControllerX11Test {
         ControllerX11Test::SetUp();
         if (HasFatalFailure())
             return;
-        spawn({"--type", "dock", "--geometry", "1280x30+0+0", "--strut", "0,0,30,0"});
-        spawn({"--type", "dock", "--geometry", "1280x40+0+760", "--strut", "0,0,0,40"});
+        for (Client* panel :
+             {&spawn({"--type", "dock", "--geometry", "1280x30+0+0", "--strut", "0,0,30,0"}),
+              &spawn({"--type", "dock", "--geometry", "1280x40+0+760", "--strut", "0,0,0,40"})}) {
+            ASSERT_EQ(panel->windows.size(), 1u);
+            panels.push_back(panel->windows[0]);
+        }
         const Rect visibleAppKit{0, 40, 1280, 730};
         ASSERT_TRUE(waitFor([&] {
             auto s = host->screen();
@@ -537,29 +556,65 @@ class FullScreenModeX11Test : public ControllerX11Test {
         return s.str();
     }
 
+    // The outer frame our last geometry request asks for: Qt's client rectangle as requested,
+    // plus the decorations the window manager says it has given the window.
+    std::optional<Rect> requestedFrame() {
+        auto extents = desktop->frameExtentsOfWindow(ours());
+        if (!extents)
+            return std::nullopt;
+        const QRect g = host->widget()->geometry().marginsAdded(
+            QMargins(extents->left, extents->top, extents->right, extents->bottom));
+        return Rect{static_cast<double>(g.x()), static_cast<double>(g.y()),
+                    static_cast<double>(g.width()), static_cast<double>(g.height())};
+    }
+
+    // Both panels are in front of the zezazizer in the window manager's stacking: it has not
+    // been lifted into the layer of old-style full-screen windows.
+    bool panelsInFront() {
+        auto order = frontToBack();
+        auto at = [&](std::uint32_t id) { return std::find(order.begin(), order.end(), id); };
+        return at(ours()) != order.end() &&
+               std::all_of(panels.begin(), panels.end(),
+                           [&](std::uint32_t p) { return at(p) < at(ours()); });
+    }
+
     std::uint32_t window = 0;
+    std::vector<std::uint32_t> panels;
     Rect windowedFrame;
 };
 
 TEST_F(FullScreenModeX11Test, CoversTheMonitorWithTheWorkAreaInsets) {
     controller->enterFullScreenMode();
     EXPECT_TRUE(controller->isFullScreenMode);
+    // The first fit already asks for the monitor, with the decorations the window manager gave
+    // the hidden chrome rather than the title bar it had a moment before.
+    EXPECT_EQ(requestedFrame(), screenFrame) << describeState();
     EXPECT_TRUE(waitFor([&] { return coversMonitor(); })) << describeState();
     EXPECT_EQ(host->contentInsets(), (ContentInsets{30, 10, -10, -40}));
 }
 
-TEST_F(FullScreenModeX11Test, DISABLED_SelectedWindowStaysInFrontOfTheZezazizer) {
+TEST_F(FullScreenModeX11Test, SelectedWindowStaysInFrontOfTheZezazizer) {
     controller->enterFullScreenMode();
     ASSERT_TRUE(waitFor([&] { return coversMonitor(); })) << describeState();
-    EXPECT_TRUE(waitFor([&] { return directlyBelow(window); })) << describeOrder();
+    EXPECT_TRUE(waitFor([&] { return directlyBelow(window) && panelsInFront(); }))
+        << describeOrder();
+
+    // Clicking the zezazizer makes it key; the window manager keeps it among the normal windows
+    // and the selected window comes back on top of it.
+    ASSERT_TRUE(waitFor([&] { return !host->isKey(); })) << describeOrder();
+    raw->activate(ours());
+    EXPECT_TRUE(waitFor([&] { return host->isKey() && directlyBelow(window) && panelsInFront(); }))
+        << describeOrder();
+    EXPECT_TRUE(waitFor([&] { return coversMonitor(); })) << describeState();
 }
 
-TEST_F(FullScreenModeX11Test, DISABLED_LeavingRestoresTheZezazizerFrame) {
+TEST_F(FullScreenModeX11Test, LeavingRestoresTheZezazizerFrame) {
     controller->enterFullScreenMode();
     ASSERT_TRUE(waitFor([&] { return coversMonitor(); })) << describeState();
     controller->exitFullScreenMode();
     EXPECT_FALSE(controller->isFullScreenMode);
     EXPECT_EQ(host->contentInsets(), ContentInsets{});
+    EXPECT_EQ(requestedFrame(), windowedFrame) << describeState();
     EXPECT_TRUE(waitFor([&] {
         auto f = frame(ours());
         return f && framesClose(*f, windowedFrame, 2.0) && covers(window);

@@ -28,7 +28,6 @@ TEST_F(X11AXTest, FrameReadMatchesTheServerAndExactSetFrameLands) {
     EXPECT_EQ(raw->outerFrame(c.windows[0]), target);
 }
 
-
 TEST_F(X11AXTest, ListsWindowsOfEveryKindMinimizedAndOnOtherDesktops) {
     struct Case {
         const char* name;
@@ -79,7 +78,9 @@ TEST_F(X11AXTest, SizeHintsClampTheFrameAndTheReadRightAfterSetFrameSeesIt) {
          {"--min", "1000x700", "--geometry", "1000x700+10+10"},
          {1000, 700},
          {100, 40, 880, 572},
-         [](Size) { return Size{1000, 700}; }},
+         [](Size) {
+             return Size{1000, 700};
+         }},
         {"increments 7x13 from base 4x4",
          {"--inc", "7x13", "--base", "4x4", "--geometry", "319x212+10+10"},
          {319, 212},
@@ -92,7 +93,9 @@ TEST_F(X11AXTest, SizeHintsClampTheFrameAndTheReadRightAfterSetFrameSeesIt) {
          {"--max", "400x300", "--geometry", "200x150+10+10"},
          {200, 150},
          {300, 200, 900, 600},
-         [](Size) { return Size{400, 300}; }},
+         [](Size) {
+             return Size{400, 300};
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -127,6 +130,24 @@ TEST_F(X11AXTest, FixedSizeIsNotSettableAndMovesStillWork) {
     EXPECT_TRUE(ax->setFrame(c.element(), {100, 80, 900, 600}));
     EXPECT_EQ(ax->frame(c.element()), (Rect{100, 80, before->width, before->height}));
     EXPECT_EQ(raw->outerFrame(c.windows[0]), (Rect{100, 80, before->width, before->height}));
+}
+
+TEST_F(X11AXTest, AMaximizedWindowLeavesThatStateToMove) {
+    Client& c = spawn({"--geometry", "300x200+60+70"});
+    ASSERT_EQ(c.windows.size(), 1u);
+    raw->maximize(c.windows[0]);
+    // Maximized on the server; then one round trip brings the cache everything the server had
+    // done by then (the state and the extents, not only the geometry).
+    ASSERT_TRUE(waitFor([&] {
+        auto f = ax->frame(c.element());
+        return raw->hasState(c.windows[0], "_NET_WM_STATE_MAXIMIZED_VERT") && f &&
+               f->width == 1280 && raw->outerFrame(c.windows[0]) == f;
+    }));
+    desktop->sync();
+    const Rect target{150, 120, 500, 400};
+    EXPECT_TRUE(ax->setFrame(c.element(), target));
+    EXPECT_EQ(ax->frame(c.element()), target);
+    EXPECT_EQ(raw->outerFrame(c.windows[0]), target);
 }
 
 TEST_F(X11AXTest, FullScreenSetAndUnsetWithTheSettableChecks) {
@@ -234,12 +255,14 @@ TEST_F(X11AXTest, WindowListOrderLayersAndOnScreenFlagsAcrossDesktops) {
     ASSERT_TRUE(all);
     std::vector<std::uint32_t> serverOrder = raw->stacking();
     std::vector<std::uint32_t> listed;
-    for (const WindowInfo& w : *all) listed.push_back(static_cast<std::uint32_t>(*w.number));
+    for (const WindowInfo& w : *all)
+        listed.push_back(static_cast<std::uint32_t>(*w.number));
     EXPECT_EQ(listed, std::vector<std::uint32_t>(serverOrder.rbegin(), serverOrder.rend()));
 
     auto find = [&](std::uint32_t id) -> const WindowInfo* {
         for (const WindowInfo& w : *all) {
-            if (w.number == id) return &w;
+            if (w.number == id)
+                return &w;
         }
         return nullptr;
     };
@@ -309,7 +332,8 @@ TEST_F(X11AXTest, MalformedPropertiesDecodeToSafeValues) {
         auto f = ax->frame(c->element());
         ASSERT_TRUE(f);
         EXPECT_TRUE(ax->setPosition(c->element(), {f->x + 20, f->y + 10}));
-        EXPECT_TRUE(waitFor([&] { return raw->outerFrame(c->windows[0]) == ax->frame(c->element()); }));
+        EXPECT_TRUE(
+            waitFor([&] { return raw->outerFrame(c->windows[0]) == ax->frame(c->element()); }));
     }
 }
 
@@ -317,7 +341,8 @@ TEST_F(X11AXTest, ALyingPidIsAttributedToTheRealProcess) {
     Client& liar = spawn({"--pid", "1"});
     ASSERT_EQ(liar.windows.size(), 1u);
     EXPECT_EQ(ax->windows(liar.pid()), AXElementList{liar.element()});
-    for (const AXElement& w : ax->windows(1)) EXPECT_NE(w.id, liar.windows[0]);
+    for (const AXElement& w : ax->windows(1))
+        EXPECT_NE(w.id, liar.windows[0]);
     auto list = desktop->windowServer().windowList(0);
     ASSERT_TRUE(list);
     for (const WindowInfo& w : *list) {
@@ -340,7 +365,8 @@ TEST_F(X11AXTest, ScreensCaptureAndSyntheticInput) {
     ASSERT_TRUE(shareable);
     bool listed = false;
     for (const ShareableWindow& w : *shareable) {
-        if (w.number != red.windows[0]) continue;
+        if (w.number != red.windows[0])
+            continue;
         listed = true;
         EXPECT_EQ(w.ownerPid, red.pid());
         EXPECT_EQ(std::optional<Rect>(w.frame), ax->frame(red.element()));
@@ -352,8 +378,7 @@ TEST_F(X11AXTest, ScreensCaptureAndSyntheticInput) {
         return img && img->width == 20 && img->height == 16 &&
                (img->argb[8 * 20 + 10] & 0xFFFFFF) == 0xFF0000;
     }));
-    ASSERT_EQ(ax->platform().setAttribute(red.element(), axname::minimized, true),
-              axerr::success);
+    ASSERT_EQ(ax->platform().setAttribute(red.element(), axname::minimized, true), axerr::success);
     EXPECT_TRUE(waitFor([&] { return raw->wmState(red.windows[0]) == 3u; }));
     EXPECT_EQ(desktop->screenCapture().capture(red.windows[0], 20, 16), std::nullopt);
 

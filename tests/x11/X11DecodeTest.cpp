@@ -20,11 +20,14 @@ struct Prop {
         return {type, format, data};
     }
 };
-Prop text(std::string_view s) { return {{s.begin(), s.end()}}; }
+Prop text(std::string_view s) {
+    return {{s.begin(), s.end()}};
+}
 Prop words(const std::vector<std::uint32_t>& v) {
     Prop p;
     p.data.resize(v.size() * 4);
-    if (!v.empty()) std::memcpy(p.data.data(), v.data(), p.data.size());
+    if (!v.empty())
+        std::memcpy(p.data.data(), v.data(), p.data.size());
     return p;
 }
 
@@ -36,12 +39,12 @@ TEST(X11Decode, TextIsAlwaysValidUtf8AndBounded) {
     };
     const Case cases[] = {
         {"ascii", "Terminal", "Terminal"},
-        {"multibyte", "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80"},
+        {"multibyte", "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80",
+         "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80"},
         {"truncated sequence", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80",
-         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"stray continuation and FF", "x\x80\xFFy", "x\xEF\xBF\xBD\xEF\xBF\xBDy"},
     };
     for (const Case& k : cases) {
@@ -52,7 +55,8 @@ TEST(X11Decode, TextIsAlwaysValidUtf8AndBounded) {
     }
     // Truncation never splits a character.
     std::string long3(3000, '\0');
-    for (std::size_t i = 0; i < 1000; ++i) long3.replace(i * 3, 3, "\xE2\x9C\x93");
+    for (std::size_t i = 0; i < 1000; ++i)
+        long3.replace(i * 3, 3, "\xE2\x9C\x93");
     std::string bounded = repairUtf8(long3, 100);
     EXPECT_EQ(bounded.size(), 99u);
     EXPECT_TRUE(isValidUtf8(bounded));
@@ -72,8 +76,7 @@ TEST(X11Decode, TextPropertiesByTypeAndFormat) {
         {"utf8", text("Editor \xE2\x80\x94 x"), utf8Atom, 8, "Editor \xE2\x80\x94 x"},
         {"latin1 string", text("na\xEFve"), stringAtom, 8, "na\xC3\xAFve"},
         {"first of a list", text(std::string("one\0two", 7)), utf8Atom, 8, "one"},
-        {"compound text drops set switches", text("\x1b-Aabc\x1b(Bdef"), compoundAtom, 8,
-         "abcdef"},
+        {"compound text drops set switches", text("\x1b-Aabc\x1b(Bdef"), compoundAtom, 8, "abcdef"},
         {"wrong format", text("abcd"), utf8Atom, 32, std::nullopt},
         {"unknown type", text("abcd"), cardinalAtom, 8, std::nullopt},
         {"deleted", text(""), 0, 0, std::nullopt},
@@ -105,8 +108,9 @@ TEST(X11Decode, ClassListsAndCardinals) {
         std::uint32_t value;
         std::optional<std::int32_t> pid;
     };
-    for (PidCase k : {PidCase{0, std::nullopt}, PidCase{1234, 1234},
-                      PidCase{0xFFFFFFFF, std::nullopt}, PidCase{4 * 1024 * 1024 + 1, std::nullopt}}) {
+    for (PidCase k :
+         {PidCase{0, std::nullopt}, PidCase{1234, 1234}, PidCase{0xFFFFFFFF, std::nullopt},
+          PidCase{4 * 1024 * 1024 + 1, std::nullopt}}) {
         Prop p = words({k.value});
         EXPECT_EQ(decodePid(p.bytes(cardinalAtom, 32)), k.pid) << k.value;
     }
@@ -194,7 +198,8 @@ TEST(X11Decode, IconsAreBoundedAndPremultiplied) {
         SCOPED_TRACE(k.name);
         auto icon = decodeIcon(k.prop.bytes(cardinalAtom, 32));
         ASSERT_EQ(icon.has_value(), k.size.has_value());
-        if (!icon) continue;
+        if (!icon)
+            continue;
         EXPECT_EQ(std::pair(icon->width, icon->height), *k.size);
         EXPECT_EQ(icon->argb.size(), static_cast<std::size_t>(icon->width * icon->height));
     }
@@ -232,25 +237,33 @@ TEST(X11Decode, ClientSizeFollowsTheHints) {
     const Case cases[] = {
         {"no hints", SizeHints{}, {640, 480}, {640, 480}},
         {"at least one pixel", SizeHints{}, {-20, 0}, {1, 1}},
-        {"minimum", make([](SizeHints& h) { h.minWidth = 1000, h.minHeight = 700; }), {880, 572},
+        {"minimum",
+         make([](SizeHints& h) { h.minWidth = 1000, h.minHeight = 700; }),
+         {880, 572},
          {1000, 700}},
-        {"maximum", make([](SizeHints& h) { h.maxWidth = 400, h.maxHeight = 300; }), {900, 600},
+        {"maximum",
+         make([](SizeHints& h) { h.maxWidth = 400, h.maxHeight = 300; }),
+         {900, 600},
          {400, 300}},
         {"increments from base",
          make([](SizeHints& h) {
              h.widthInc = 7, h.heightInc = 13, h.baseWidth = 4, h.baseHeight = 4;
          }),
-         {500, 400}, {494, 394}},
+         {500, 400},
+         {494, 394}},
         {"increments from the minimum when no base",
          make([](SizeHints& h) {
              h.widthInc = 10, h.heightInc = 10, h.minWidth = 25, h.minHeight = 25;
          }),
-         {99, 31}, {95, 25}},
-        {"fixed", make([](SizeHints& h) {
+         {99, 31},
+         {95, 25}},
+        {"fixed",
+         make([](SizeHints& h) {
              h.minWidth = h.maxWidth = 400;
              h.minHeight = h.maxHeight = 300;
          }),
-         {10, 5000}, {400, 300}},
+         {10, 5000},
+         {400, 300}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -271,17 +284,35 @@ TEST(X11Decode, KeepOnScreenMatchesTheWindowManagersRules) {
     };
     const Case cases[] = {
         {"inside", {10, 10, 300, 200}, {100, 100, 400, 300}, true, {100, 100, 400, 300}},
-        {"far right keeps a tenth", {10, 10, 300, 200}, {5000, 100, 300, 200}, true,
+        {"far right keeps a tenth",
+         {10, 10, 300, 200},
+         {5000, 100, 300, 200},
+         true,
          {1250, 100, 300, 200}},
-        {"far up keeps a tenth", {10, 10, 300, 200}, {10, -5000, 300, 200}, true,
+        {"far up keeps a tenth",
+         {10, 10, 300, 200},
+         {10, -5000, 300, 200},
+         true,
          {10, -180, 300, 200}},
-        {"not normal goes anywhere", {10, 10, 300, 200}, {5000, 100, 300, 200}, false,
+        {"not normal goes anywhere",
+         {10, 10, 300, 200},
+         {5000, 100, 300, 200},
+         false,
          {5000, 100, 300, 200}},
-        {"right edge grows past the screen", {900, 10, 300, 200}, {900, 10, 600, 200}, true,
+        {"right edge grows past the screen",
+         {900, 10, 300, 200},
+         {900, 10, 600, 200},
+         true,
          {680, 10, 600, 200}},
-        {"bottom grows past the screen", {10, 500, 300, 200}, {10, 500, 300, 400}, true,
+        {"bottom grows past the screen",
+         {10, 500, 300, 200},
+         {10, 500, 300, 400},
+         true,
          {10, 400, 300, 400}},
-        {"moving and growing is not pushed", {900, 10, 300, 200}, {901, 10, 600, 200}, true,
+        {"moving and growing is not pushed",
+         {900, 10, 300, 200},
+         {901, 10, 600, 200},
+         true,
          {901, 10, 600, 200}},
     };
     for (const Case& k : cases) {
@@ -293,16 +324,17 @@ TEST(X11Decode, KeepOnScreenMatchesTheWindowManagersRules) {
 
 TEST(X11Decode, CapturedPixelsScaleByAreaAndRejectBadSizes) {
     // 2 x 2 BGRA: red, green / blue, white; averaged to one pixel.
-    std::vector<std::uint8_t> px = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+    std::vector<std::uint8_t> px = {0,   0, 255, 255, 0,   255, 0,   255,
+                                    255, 0, 0,   255, 255, 255, 255, 255};
     auto one = scaleZPixmap(px, 2, 2, 8, false, 1, 1);
     ASSERT_TRUE(one);
     EXPECT_EQ(one->argb, (std::vector<std::uint32_t>{0xFF7F7F7F}));
     auto same = scaleZPixmap(px, 2, 2, 8, true, 2, 2);
     ASSERT_TRUE(same);
     EXPECT_EQ(same->argb[0], 0xFFFF0000u);
-    EXPECT_EQ(scaleZPixmap(px, 2, 3, 8, false, 1, 1), std::nullopt);    // more rows than data
-    EXPECT_EQ(scaleZPixmap(px, 3, 2, 8, false, 1, 1), std::nullopt);    // line shorter than row
-    EXPECT_EQ(scaleZPixmap(px, 2, 2, 8, false, 0, 1), std::nullopt);    // empty output
+    EXPECT_EQ(scaleZPixmap(px, 2, 3, 8, false, 1, 1), std::nullopt);  // more rows than data
+    EXPECT_EQ(scaleZPixmap(px, 3, 2, 8, false, 1, 1), std::nullopt);  // line shorter than row
+    EXPECT_EQ(scaleZPixmap(px, 2, 2, 8, false, 0, 1), std::nullopt);  // empty output
 }
 
 }  // namespace

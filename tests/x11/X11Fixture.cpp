@@ -10,10 +10,12 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -62,9 +64,12 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
 }
 
 ChildProcess::~ChildProcess() {
-    if (pid_ > 0) stop();
-    if (pidfd_ >= 0) close(pidfd_);
-    if (out_ >= 0) close(out_);
+    if (pid_ > 0)
+        stop();
+    if (pidfd_ >= 0)
+        close(pidfd_);
+    if (out_ >= 0)
+        close(out_);
 }
 
 std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv,
@@ -76,16 +81,20 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (captureOutput) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (captureOutput)
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (captureOutput) close(pipeFds[1]);
+    if (captureOutput)
+        close(pipeFds[1]);
     if (rc != 0) {
-        if (captureOutput) close(pipeFds[0]);
+        if (captureOutput)
+            close(pipeFds[0]);
         *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
         return std::nullopt;
     }
@@ -111,35 +120,44 @@ std::optional<std::string> ChildProcess::readLine(double seconds) {
             buffer_.erase(0, nl + 1);
             return line;
         }
-        if (out_ < 0) return std::nullopt;
+        if (out_ < 0)
+            return std::nullopt;
         pollfd p{out_, POLLIN, 0};
-        if (poll(&p, 1, msLeft(deadline)) <= 0) return std::nullopt;
+        if (poll(&p, 1, msLeft(deadline)) <= 0)
+            return std::nullopt;
         char chunk[512];
         ssize_t n = read(out_, chunk, sizeof chunk);
-        if (n <= 0) return std::nullopt;
+        if (n <= 0)
+            return std::nullopt;
         buffer_.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
 bool ChildProcess::waitExit(double seconds) {
-    if (reaped_ || pid_ <= 0) return true;
+    if (reaped_ || pid_ <= 0)
+        return true;
     if (pidfd_ >= 0) {
         pollfd p{pidfd_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return false;
+        if (poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0)
+            return false;
     }
     int status = 0;
-    if (waitpid(pid_, &status, pidfd_ >= 0 ? 0 : WNOHANG) == pid_) reaped_ = true;
+    if (waitpid(pid_, &status, pidfd_ >= 0 ? 0 : WNOHANG) == pid_)
+        reaped_ = true;
     return reaped_;
 }
 
 void ChildProcess::signal(int sig) {
-    if (pid_ > 0 && !reaped_) kill(pid_, sig);
+    if (pid_ > 0 && !reaped_)
+        kill(pid_, sig);
 }
 
 void ChildProcess::stop() {
-    if (pid_ <= 0 || reaped_) return;
+    if (pid_ <= 0 || reaped_)
+        return;
     kill(pid_, SIGTERM);
-    if (waitExit(3.0)) return;
+    if (waitExit(3.0))
+        return;
     kill(pid_, SIGKILL);
     waitExit(3.0);
 }
@@ -165,8 +183,8 @@ bool XServer::start(std::string* error) {
     std::string logPath = configDir_ + "/server.log";
     posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    const char* args[] = {"Xvfb",   "-displayfd", "9",       "-nolisten", "tcp", "-noreset",
-                          "-screen", "0",         "1280x800x24", nullptr};
+    const char* args[] = {"Xvfb",     "-displayfd", "9", "-nolisten",   "tcp",
+                          "-noreset", "-screen",    "0", "1280x800x24", nullptr};
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -181,10 +199,12 @@ bool XServer::start(std::string* error) {
     double deadline = steadyNow() + 15;
     while (number.find('\n') == std::string::npos) {
         pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, msLeft(deadline)) <= 0) break;
+        if (poll(&p, 1, msLeft(deadline)) <= 0)
+            break;
         char buf[32];
         ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         number.append(buf, static_cast<std::size_t>(n));
     }
     close(fds[0]);
@@ -222,6 +242,11 @@ bool XServer::start(std::string* error) {
 void XServer::stop() {
     wm_.reset();
     xvfb_.reset();
+    if (!configDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(configDir_, ignored);
+        configDir_.clear();
+    }
 }
 
 // XServerEnvironment ----------------------------------------------------------------------------
@@ -235,9 +260,13 @@ void XServerEnvironment::SetUp() {
     displayStorage() = server_.display();
 }
 
-void XServerEnvironment::TearDown() { server_.stop(); }
+void XServerEnvironment::TearDown() {
+    server_.stop();
+}
 
-const std::string& XServerEnvironment::display() { return displayStorage(); }
+const std::string& XServerEnvironment::display() {
+    return displayStorage();
+}
 
 // TestQueue -------------------------------------------------------------------------------------
 
@@ -252,7 +281,9 @@ struct TestQueue::Item final : WorkItem, RepeatingTimer {
     bool isValid() const override { return !dead; }
 };
 
-void TestQueue::async(std::function<void()> fn) { ready_.push_back(std::move(fn)); }
+void TestQueue::async(std::function<void()> fn) {
+    ready_.push_back(std::move(fn));
+}
 
 std::shared_ptr<WorkItem> TestQueue::after(double seconds, std::function<void()> fn) {
     auto item = std::make_shared<Item>();
@@ -271,7 +302,9 @@ std::shared_ptr<RepeatingTimer> TestQueue::repeating(double seconds, std::functi
     return item;
 }
 
-double TestQueue::mediaTime() { return steadyNow(); }
+double TestQueue::mediaTime() {
+    return steadyNow();
+}
 
 double TestQueue::now() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
@@ -296,10 +329,12 @@ void TestQueue::drain() {
         double t = mediaTime();
         std::vector<std::shared_ptr<Item>> due;
         for (auto& item : timed_) {
-            if (!item->dead && item->due <= t) due.push_back(item);
+            if (!item->dead && item->due <= t)
+                due.push_back(item);
         }
         for (auto& item : due) {
-            if (item->dead) continue;
+            if (item->dead)
+                continue;
             if (item->interval > 0) {
                 item->due = t + item->interval;
             } else {
@@ -319,8 +354,7 @@ struct RawX::Conn {
     xcb_window_t root = 0;
     xcb_atom_t atom(const char* name) {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
         xcb_atom_t a = r ? r->atom : XCB_NONE;
         std::free(r);
         return a;
@@ -330,9 +364,11 @@ struct RawX::Conn {
 RawX::RawX(const std::string& display) : c_(std::make_unique<Conn>()) {
     int screen = 0;
     c_->c = xcb_connect(display.c_str(), &screen);
-    if (xcb_connection_has_error(c_->c)) return;
+    if (xcb_connection_has_error(c_->c))
+        return;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_->c));
-    for (int i = 0; i < screen; ++i) xcb_screen_next(&it);
+    for (int i = 0; i < screen; ++i)
+        xcb_screen_next(&it);
     c_->root = it.data->root;
     std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_->c, c_->root, XCB_CW_EVENT_MASK, &mask);
@@ -340,10 +376,13 @@ RawX::RawX(const std::string& display) : c_(std::make_unique<Conn>()) {
 }
 
 RawX::~RawX() {
-    if (c_->c) xcb_disconnect(c_->c);
+    if (c_->c)
+        xcb_disconnect(c_->c);
 }
 
-bool RawX::ok() const { return c_->c && !xcb_connection_has_error(c_->c); }
+bool RawX::ok() const {
+    return c_->c && !xcb_connection_has_error(c_->c);
+}
 
 std::vector<std::uint32_t> RawX::cardinals(std::uint32_t window, const char* atom) {
     xcb_atom_t a = c_->atom(atom);
@@ -361,16 +400,19 @@ std::vector<std::uint32_t> RawX::cardinals(std::uint32_t window, const char* ato
 std::optional<Rect> RawX::outerFrame(std::uint32_t client) {
     xcb_window_t w = client;
     for (int depth = 0; depth < 8; ++depth) {
-        xcb_query_tree_reply_t* t =
-            xcb_query_tree_reply(c_->c, xcb_query_tree(c_->c, w), nullptr);
-        if (!t) return std::nullopt;
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c_->c, xcb_query_tree(c_->c, w), nullptr);
+        if (!t)
+            return std::nullopt;
         xcb_window_t parent = t->parent;
         std::free(t);
-        if (parent == c_->root) break;
+        if (parent == c_->root)
+            break;
         w = parent;
     }
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_->c, xcb_get_geometry(c_->c, w), nullptr);
-    if (!g) return std::nullopt;
+    xcb_get_geometry_reply_t* g =
+        xcb_get_geometry_reply(c_->c, xcb_get_geometry(c_->c, w), nullptr);
+    if (!g)
+        return std::nullopt;
     Rect r{static_cast<double>(g->x), static_cast<double>(g->y),
            static_cast<double>(g->width + 2 * g->border_width),
            static_cast<double>(g->height + 2 * g->border_width)};
@@ -380,11 +422,14 @@ std::optional<Rect> RawX::outerFrame(std::uint32_t client) {
 
 std::optional<std::uint32_t> RawX::wmState(std::uint32_t client) {
     auto v = cardinals(client, "WM_STATE");
-    if (v.empty()) return std::nullopt;
+    if (v.empty())
+        return std::nullopt;
     return v[0];
 }
 
-std::vector<std::uint32_t> RawX::stacking() { return cardinals(c_->root, "_NET_CLIENT_LIST_STACKING"); }
+std::vector<std::uint32_t> RawX::stacking() {
+    return cardinals(c_->root, "_NET_CLIENT_LIST_STACKING");
+}
 
 std::uint32_t RawX::currentDesktop() {
     auto v = cardinals(c_->root, "_NET_CURRENT_DESKTOP");
@@ -394,23 +439,42 @@ std::uint32_t RawX::currentDesktop() {
 std::optional<Point> RawX::pointer() {
     xcb_query_pointer_reply_t* r =
         xcb_query_pointer_reply(c_->c, xcb_query_pointer(c_->c, c_->root), nullptr);
-    if (!r) return std::nullopt;
+    if (!r)
+        return std::nullopt;
     Point p{static_cast<double>(r->root_x), static_cast<double>(r->root_y)};
     std::free(r);
     return p;
 }
 
-void RawX::setCurrentDesktop(std::uint32_t desktop) { message(c_->root, "_NET_CURRENT_DESKTOP", desktop); }
+void RawX::setCurrentDesktop(std::uint32_t desktop) {
+    message(c_->root, "_NET_CURRENT_DESKTOP", desktop);
+}
 
-void RawX::activate(std::uint32_t client) { message(client, "_NET_ACTIVE_WINDOW", 2); }
+void RawX::activate(std::uint32_t client) {
+    message(client, "_NET_ACTIVE_WINDOW", 2);
+}
 
-void RawX::message(std::uint32_t window, const char* type, std::uint32_t d0) {
+bool RawX::hasState(std::uint32_t client, const char* state) {
+    auto states = cardinals(client, "_NET_WM_STATE");
+    return std::find(states.begin(), states.end(), c_->atom(state)) != states.end();
+}
+
+void RawX::maximize(std::uint32_t client) {
+    message(client, "_NET_WM_STATE", 1, c_->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+            c_->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2);
+}
+
+void RawX::message(std::uint32_t window, const char* type, std::uint32_t d0, std::uint32_t d1,
+                   std::uint32_t d2, std::uint32_t d3) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = window;
     ev.type = c_->atom(type);
     ev.data.data32[0] = d0;
+    ev.data.data32[1] = d1;
+    ev.data.data32[2] = d2;
+    ev.data.data32[3] = d3;
     xcb_send_event(c_->c, 0, c_->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&ev));
@@ -440,7 +504,8 @@ void RawX::waitForEvent(int milliseconds) {
     }
     pollfd p{xcb_get_file_descriptor(c_->c), POLLIN, 0};
     poll(&p, 1, milliseconds);
-    while (xcb_generic_event_t* ev = xcb_poll_for_event(c_->c)) std::free(ev);
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(c_->c))
+        std::free(ev);
 }
 
 // X11Test ---------------------------------------------------------------------------------------
@@ -461,20 +526,23 @@ void X11Test::SetUp() {
 }
 
 void X11Test::TearDown() {
-    for (auto& c : clients_) c->process.stop();
+    for (auto& c : clients_)
+        c->process.stop();
     if (desktop) {
         // Let the window manager forget them before the next test looks at the stacking order.
         waitFor([&] {
             for (auto& c : clients_) {
                 for (std::uint32_t w : c->windows) {
-                    if (managed(w)) return false;
+                    if (managed(w))
+                        return false;
                 }
             }
             return true;
         });
     }
     clients_.clear();
-    if (raw && raw->currentDesktop() != 0) raw->setCurrentDesktop(0);
+    if (raw && raw->currentDesktop() != 0)
+        raw->setCurrentDesktop(0);
     ax.reset();
     desktop.reset();
 }
@@ -496,20 +564,23 @@ Client& X11Test::spawn(std::vector<std::string> options, bool waitMapped) {
         return c;
     }
     std::istringstream in(line->substr(5));
-    for (std::uint32_t id; in >> id;) c.windows.push_back(id);
+    for (std::uint32_t id; in >> id;)
+        c.windows.push_back(id);
     bool ok = waitFor([&] {
         for (std::uint32_t w : c.windows) {
-            if (!managed(w) || (waitMapped && !onScreen(w))) return false;
+            if (!managed(w) || (waitMapped && !onScreen(w)))
+                return false;
         }
         return true;
     });
     if (!ok) {
         std::string what;
-        for (const std::string& o : options) what += o + " ";
+        for (const std::string& o : options)
+            what += o + " ";
         for (std::uint32_t w : c.windows) {
             what += "| window " + std::to_string(w) + " managed=" + std::to_string(managed(w)) +
-                    " onScreen=" + std::to_string(onScreen(w)) + " wmState=" +
-                    std::to_string(raw->wmState(w).value_or(99));
+                    " onScreen=" + std::to_string(onScreen(w)) +
+                    " wmState=" + std::to_string(raw->wmState(w).value_or(99));
         }
         ADD_FAILURE() << "test client windows were not managed in time: " << what;
     }
@@ -531,9 +602,11 @@ bool X11Test::managed(std::uint32_t window) {
 
 bool X11Test::onScreen(std::uint32_t window) {
     auto list = desktop->windowServer().windowList(0);
-    if (!list) return false;
+    if (!list)
+        return false;
     for (const WindowInfo& w : *list) {
-        if (w.number && *w.number == window) return w.onScreen;
+        if (w.number && *w.number == window)
+            return w.onScreen;
     }
     return false;
 }
@@ -541,9 +614,11 @@ bool X11Test::onScreen(std::uint32_t window) {
 std::vector<std::uint32_t> X11Test::frontToBack(bool onScreenOnly) {
     std::vector<std::uint32_t> out;
     auto list = desktop->windowServer().windowList(onScreenOnly ? windowlist::onScreenOnly : 0);
-    if (!list) return out;
+    if (!list)
+        return out;
     for (const WindowInfo& w : *list) {
-        if (w.number) out.push_back(static_cast<std::uint32_t>(*w.number));
+        if (w.number)
+            out.push_back(static_cast<std::uint32_t>(*w.number));
     }
     return out;
 }

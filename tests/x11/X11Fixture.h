@@ -23,7 +23,7 @@ namespace nestora::x11test {
 
 // A child process started by the fixture and stopped by its pid.
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     ChildProcess(ChildProcess&& o) noexcept;
     ChildProcess& operator=(ChildProcess&& o) noexcept;
@@ -39,7 +39,7 @@ public:
     void signal(int sig);
     void stop();  // SIGTERM, then SIGKILL after a deadline; always reaps
 
-private:
+  private:
     pid_t pid_ = -1;
     int pidfd_ = -1;
     int out_ = -1;
@@ -49,12 +49,12 @@ private:
 
 // Xvfb (-displayfd, -nolisten tcp) and openbox with the test configuration.
 class XServer {
-public:
+  public:
     bool start(std::string* error);
     void stop();
     const std::string& display() const { return display_; }
 
-private:
+  private:
     std::optional<ChildProcess> xvfb_;
     std::optional<ChildProcess> wm_;
     std::string display_;
@@ -63,18 +63,18 @@ private:
 
 // The gtest environment owning the server for the whole program.
 class XServerEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override;
     void TearDown() override;
     static const std::string& display();
 
-private:
+  private:
     XServer server_;
 };
 
 // A main queue that runs its work when the test drains it.
 class TestQueue final : public MainQueue {
-public:
+  public:
     void async(std::function<void()> fn) override;
     std::shared_ptr<WorkItem> after(double seconds, std::function<void()> fn) override;
     std::shared_ptr<RepeatingTimer> repeating(double seconds, std::function<void()> fn) override;
@@ -83,21 +83,21 @@ public:
     void background(std::function<void()> work, std::function<void()> thenOnMain) override;
     void drain();  // runs what is due, including what that work schedules for now
 
-private:
+  private:
     struct Item;
     std::deque<std::function<void()>> ready_;
     std::vector<std::shared_ptr<Item>> timed_;
 };
 
 class RecordingLog final : public SystemLog {
-public:
+  public:
     void write(std::string_view message) override { lines.emplace_back(message); }
     std::vector<std::string> lines;
 };
 
 // The server's own answers, through a connection of its own (no cache).
 class RawX {
-public:
+  public:
     explicit RawX(const std::string& display);
     ~RawX();
     bool ok() const;
@@ -110,10 +110,13 @@ public:
     void waitForEvent(int milliseconds);
     void setCurrentDesktop(std::uint32_t desktop);
     void activate(std::uint32_t client);  // as a taskbar would on a click
+    void maximize(std::uint32_t client);  // both directions, as a title-bar double click would
+    bool hasState(std::uint32_t client, const char* state);  // in _NET_WM_STATE
 
-private:
+  private:
     std::vector<std::uint32_t> cardinals(std::uint32_t window, const char* atom);
-    void message(std::uint32_t window, const char* type, std::uint32_t d0);
+    void message(std::uint32_t window, const char* type, std::uint32_t d0, std::uint32_t d1 = 0,
+                 std::uint32_t d2 = 0, std::uint32_t d3 = 0);
     struct Conn;
     std::unique_ptr<Conn> c_;
 };
@@ -129,7 +132,7 @@ struct Client {
 };
 
 class X11Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -149,7 +152,7 @@ protected:
     std::unique_ptr<RawX> raw;
     std::vector<std::string> unexpectedErrors;
 
-private:
+  private:
     std::vector<std::unique_ptr<Client>> clients_;
 };
 

@@ -3,10 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "X11Fixture.h"
 
@@ -31,18 +31,16 @@ TEST_F(X11WorkspaceTest, UnhideBringsBackExactlyWhatTheHideTook) {
     ASSERT_EQ(c.windows.size(), 3u);
     std::uint32_t userMinimized = c.windows[0];
     ASSERT_EQ(ax->platform().setAttribute(c.element(0), axname::minimized, true), axerr::success);
-    ASSERT_TRUE(waitFor([&] {
-        return raw->wmState(userMinimized) == 3u && ax->isMinimized(c.element(0));
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return raw->wmState(userMinimized) == 3u && ax->isMinimized(c.element(0)); }));
     AppRef app = desktop->workspace().application(c.pid());
     ASSERT_TRUE(app);
     EXPECT_FALSE(app->isHidden());
 
     EXPECT_TRUE(app->hide());
     EXPECT_TRUE(app->isHidden());
-    EXPECT_TRUE(waitFor([&] {
-        return raw->wmState(c.windows[1]) == 3u && raw->wmState(c.windows[2]) == 3u;
-    }));
+    EXPECT_TRUE(waitFor(
+        [&] { return raw->wmState(c.windows[1]) == 3u && raw->wmState(c.windows[2]) == 3u; }));
     // A hidden application offers no windows, and the windows the hide took are not minimized.
     EXPECT_TRUE(ax->windows(c.pid()).empty());
     EXPECT_FALSE(ax->isMinimized(c.element(1)));
@@ -117,8 +115,8 @@ TEST_F(X11WorkspaceTest, TerminationIsTheProcessEndingNotAWindowClosing) {
     EXPECT_TRUE(waitFor([&] { return terminated.saw(c.pid()); }));
     EXPECT_TRUE(app->isTerminated());
     EXPECT_EQ(std::count(terminated.pids.begin(), terminated.pids.end(), c.pid()), 1);
-    EXPECT_EQ(ax->platform().copyAttribute(ax->platform().applicationElement(c.pid()),
-                                           axname::windows)
+    EXPECT_EQ(ax->platform()
+                  .copyAttribute(ax->platform().applicationElement(c.pid()), axname::windows)
                   .error,
               axerr::cannotComplete);
 }
@@ -157,8 +155,8 @@ TEST_F(X11WorkspaceTest, NamesAndBundleIdentifiersFromDesktopEntriesAndClass) {
         EXPECT_EQ(app->bundleIdentifier(), k.bundle);
         EXPECT_EQ(app->activationPolicy(), ActivationPolicy::regular);
         auto running = desktop->workspace().runningApplications();
-        EXPECT_TRUE(std::any_of(running.begin(), running.end(),
-                                [&](const AppRef& r) { return r == app; }));
+        EXPECT_TRUE(
+            std::any_of(running.begin(), running.end(), [&](const AppRef& r) { return r == app; }));
     }
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_DATA_DIRS");

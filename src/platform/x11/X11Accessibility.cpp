@@ -34,73 +34,94 @@ AXElement X11Accessibility::applicationElement(Pid pid) {
 AXElementList X11Accessibility::windowsOf(Pid pid) {
     AXElementList out;
     // A hidden application shows no windows, as it would on a desktop that hides them.
-    if (session_.isHidden(pid)) return out;
+    if (session_.isHidden(pid))
+        return out;
     for (const WindowRecord* w : session_.windowsOf(pid)) {
-        if (offeredAsWindow(*w)) out.push_back({AXElement::Kind::window, pid, w->id});
+        if (offeredAsWindow(*w))
+            out.push_back({AXElement::Kind::window, pid, w->id});
     }
     return out;
 }
 
 AXReadResult X11Accessibility::applicationAttribute(Pid pid, std::string_view attribute) {
-    if (session_.processEnded(pid)) return {axerr::cannotComplete, {}};
+    if (session_.processEnded(pid))
+        return {axerr::cannotComplete, {}};
     if (attribute == axname::windows || attribute == axname::children) {
         return {axerr::success, windowsOf(pid)};
     }
-    if (attribute == axname::role) return {axerr::success, std::string("AXApplication")};
+    if (attribute == axname::role)
+        return {axerr::success, std::string("AXApplication")};
     // X clients have no menu bar that another process could read.
-    if (attribute == axname::menuBar) return {axerr::noValue, {}};
+    if (attribute == axname::menuBar)
+        return {axerr::noValue, {}};
     return {axerr::attributeUnsupported, {}};
 }
 
-AXReadResult X11Accessibility::copyAttribute(const AXElement& element,
-                                             std::string_view attribute) {
+AXReadResult X11Accessibility::copyAttribute(const AXElement& element, std::string_view attribute) {
     if (element.kind == AXElement::Kind::application) {
         return applicationAttribute(element.pid, attribute);
     }
-    if (element.kind != AXElement::Kind::window) return {axerr::invalidUIElement, {}};
+    if (element.kind != AXElement::Kind::window)
+        return {axerr::invalidUIElement, {}};
     auto id = static_cast<xcb_window_t>(element.id);
-    if (attribute == axname::position || attribute == axname::size) session_.settle(id);
+    if (attribute == axname::position || attribute == axname::size)
+        session_.settle(id);
     const WindowRecord* w = session_.window(id);
-    if (!w) return {axerr::invalidUIElement, {}};
-    if (attribute == axname::role) return {axerr::success, std::string("AXWindow")};
+    if (!w)
+        return {axerr::invalidUIElement, {}};
+    if (attribute == axname::role)
+        return {axerr::success, std::string("AXWindow")};
     if (attribute == axname::position) {
-        if (!w->haveGeometry) return {axerr::cannotComplete, {}};
+        if (!w->haveGeometry)
+            return {axerr::cannotComplete, {}};
         return {axerr::success, session_.outerFrameAX(*w).origin()};
     }
     if (attribute == axname::size) {
-        if (!w->haveGeometry) return {axerr::cannotComplete, {}};
+        if (!w->haveGeometry)
+            return {axerr::cannotComplete, {}};
         return {axerr::success, w->outer.size()};
     }
-    if (attribute == axname::title) return {axerr::success, w->title()};
-    if (attribute == axname::subrole) return {axerr::success, subroleOf(*w)};
-    if (attribute == axname::minimized) return {axerr::success, session_.isMinimized(*w)};
-    if (attribute == axname::fullScreen) return {axerr::success, w->fullScreen};
-    if (attribute == axname::children) return {axerr::success, AXElementList{}};
+    if (attribute == axname::title)
+        return {axerr::success, w->title()};
+    if (attribute == axname::subrole)
+        return {axerr::success, subroleOf(*w)};
+    if (attribute == axname::minimized)
+        return {axerr::success, session_.isMinimized(*w)};
+    if (attribute == axname::fullScreen)
+        return {axerr::success, w->fullScreen};
+    if (attribute == axname::children)
+        return {axerr::success, AXElementList{}};
     return {axerr::attributeUnsupported, {}};
 }
 
 AXError X11Accessibility::setAttribute(const AXElement& element, std::string_view attribute,
                                        const AXValue& value) {
-    if (element.kind != AXElement::Kind::window) return axerr::attributeUnsupported;
+    if (element.kind != AXElement::Kind::window)
+        return axerr::attributeUnsupported;
     auto id = static_cast<xcb_window_t>(element.id);
     const WindowRecord* w = session_.window(id);
-    if (!w) return axerr::invalidUIElement;
+    if (!w)
+        return axerr::invalidUIElement;
     if (attribute == axname::position) {
         auto* p = std::get_if<Point>(&value);
-        if (!p) return axerr::illegalArgument;
+        if (!p)
+            return axerr::illegalArgument;
         return session_.requestFrame(id, *p, std::nullopt) ? axerr::success
                                                            : axerr::invalidUIElement;
     }
     if (attribute == axname::size) {
         auto* s = std::get_if<Size>(&value);
-        if (!s || !(s->width > 0) || !(s->height > 0)) return axerr::illegalArgument;
+        if (!s || !(s->width > 0) || !(s->height > 0))
+            return axerr::illegalArgument;
         return session_.requestFrame(id, std::nullopt, *s) ? axerr::success
                                                            : axerr::invalidUIElement;
     }
     if (attribute == axname::minimized) {
         auto* b = std::get_if<bool>(&value);
-        if (!b) return axerr::illegalArgument;
-        if (*b == session_.isMinimized(*w)) return axerr::success;
+        if (!b)
+            return axerr::illegalArgument;
+        if (*b == session_.isMinimized(*w))
+            return axerr::success;
         if (*b) {
             session_.iconify(id);
         } else {
@@ -110,9 +131,12 @@ AXError X11Accessibility::setAttribute(const AXElement& element, std::string_vie
     }
     if (attribute == axname::fullScreen) {
         auto* b = std::get_if<bool>(&value);
-        if (!b) return axerr::illegalArgument;
-        if (*b == w->fullScreen) return axerr::success;
-        if (*b && w->haveAllowedActions && !w->canFullScreen) return axerr::cannotComplete;
+        if (!b)
+            return axerr::illegalArgument;
+        if (*b == w->fullScreen)
+            return axerr::success;
+        if (*b && w->haveAllowedActions && !w->canFullScreen)
+            return axerr::cannotComplete;
         session_.setFullScreen(id, *b);
         return axerr::success;
     }
@@ -121,25 +145,32 @@ AXError X11Accessibility::setAttribute(const AXElement& element, std::string_vie
 
 AXSettableResult X11Accessibility::isAttributeSettable(const AXElement& element,
                                                        std::string_view attribute) {
-    if (element.kind != AXElement::Kind::window) return {axerr::success, false};
+    if (element.kind != AXElement::Kind::window)
+        return {axerr::success, false};
     const WindowRecord* w = session_.window(static_cast<xcb_window_t>(element.id));
-    if (!w) return {axerr::invalidUIElement, false};
-    if (attribute == axname::position) return {axerr::success, w->canMove};
+    if (!w)
+        return {axerr::invalidUIElement, false};
+    if (attribute == axname::position)
+        return {axerr::success, w->canMove};
     if (attribute == axname::size) {
         const SizeHints& h = w->hints;
         bool fixed = h.minWidth && h.maxWidth && *h.minWidth == *h.maxWidth && h.minHeight &&
                      h.maxHeight && *h.minHeight == *h.maxHeight;
         return {axerr::success, w->canResize && !fixed};
     }
-    if (attribute == axname::fullScreen) return {axerr::success, w->canFullScreen};
-    if (attribute == axname::minimized) return {axerr::success, w->canMinimize};
+    if (attribute == axname::fullScreen)
+        return {axerr::success, w->canFullScreen};
+    if (attribute == axname::minimized)
+        return {axerr::success, w->canMinimize};
     return {axerr::success, false};
 }
 
 AXError X11Accessibility::performAction(const AXElement& element, std::string_view action) {
-    if (element.kind != AXElement::Kind::window) return axerr::actionUnsupported;
+    if (element.kind != AXElement::Kind::window)
+        return axerr::actionUnsupported;
     auto id = static_cast<xcb_window_t>(element.id);
-    if (!session_.window(id)) return axerr::invalidUIElement;
+    if (!session_.window(id))
+        return axerr::invalidUIElement;
     if (action == axname::raiseAction) {
         session_.raise(id);
         return axerr::success;
@@ -147,7 +178,9 @@ AXError X11Accessibility::performAction(const AXElement& element, std::string_vi
     return axerr::actionUnsupported;
 }
 
-bool X11Accessibility::isProcessTrusted(bool) { return true; }
+bool X11Accessibility::isProcessTrusted(bool) {
+    return true;
+}
 
 AXReadResult X11Accessibility::elementAtPosition(Point point) {
     Point root = session_.axToRoot(point);

@@ -10,7 +10,7 @@ namespace nestora::x11 {
 class Session;
 
 class X11Accessibility final : public Accessibility {
-public:
+  public:
     explicit X11Accessibility(Session& session) : session_(session) {}
 
     AXElement applicationElement(Pid pid) override;
@@ -23,7 +23,7 @@ public:
     bool isProcessTrusted(bool prompt) override;
     AXReadResult elementAtPosition(Point point) override;
 
-private:
+  private:
     AXReadResult applicationAttribute(Pid pid, std::string_view attribute);
     AXElementList windowsOf(Pid pid);
 

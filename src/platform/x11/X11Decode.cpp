@@ -81,13 +81,17 @@ std::uint32_t item32(std::span<const std::uint8_t> bytes, std::size_t index) {
     return v;
 }
 
-std::size_t count32(const PropertyBytes& p) { return p.format == 32 ? p.bytes.size() / 4 : 0; }
+std::size_t count32(const PropertyBytes& p) {
+    return p.format == 32 ? p.bytes.size() / 4 : 0;
+}
 
 std::string_view asChars(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string_view untilNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+std::string_view untilNul(std::string_view s) {
+    return s.substr(0, s.find('\0'));
+}
 
 // Whatever the text encoding of a class name, the result is valid UTF-8.
 std::string anyText(std::string_view s) {
@@ -103,7 +107,8 @@ bool intersects(const Rect& a, const Rect& b) {
 bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        if (!decodeOne(bytes, i)) return false;
+        if (!decodeOne(bytes, i))
+            return false;
     }
     return true;
 }
@@ -114,7 +119,8 @@ std::string repairUtf8(std::string_view bytes, std::size_t maxBytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         char32_t c = decodeOne(bytes, i).value_or(replacementChar);
-        if (out.size() + utf8Length(c) > maxBytes) break;
+        if (out.size() + utf8Length(c) > maxBytes)
+            break;
         appendUtf8(out, c);
     }
     return out;
@@ -125,17 +131,21 @@ std::string latin1ToUtf8(std::string_view bytes, std::size_t maxBytes) {
     out.reserve(std::min(bytes.size(), maxBytes));
     for (char ch : bytes) {
         auto c = static_cast<unsigned char>(ch);
-        if (out.size() + utf8Length(c) > maxBytes) break;
+        if (out.size() + utf8Length(c) > maxBytes)
+            break;
         appendUtf8(out, c);
     }
     return out;
 }
 
 std::optional<std::string> decodeText(const PropertyBytes& p, const TextAtoms& atoms) {
-    if (p.format != 8 || p.type == 0) return std::nullopt;
+    if (p.format != 8 || p.type == 0)
+        return std::nullopt;
     std::string_view s = untilNul(asChars(p.bytes));
-    if (p.type == atoms.utf8String) return repairUtf8(s);
-    if (p.type == atoms.string) return latin1ToUtf8(s);
+    if (p.type == atoms.utf8String)
+        return repairUtf8(s);
+    if (p.type == atoms.string)
+        return latin1ToUtf8(s);
     if (p.type == atoms.compoundText) {
         // Only the Latin-1 parts are kept: escape sequences that switch character sets are
         // dropped, so an ASCII title (the usual case) reads back exactly.
@@ -147,7 +157,8 @@ std::optional<std::string> decodeText(const PropertyBytes& p, const TextAtoms& a
             }
             // ESC, intermediate bytes 0x20-0x2F, one final byte 0x30-0x7E.
             ++i;
-            while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+            while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F)
+                ++i;
         }
         return latin1ToUtf8(plain);
     }
@@ -155,7 +166,8 @@ std::optional<std::string> decodeText(const PropertyBytes& p, const TextAtoms& a
 }
 
 std::optional<WmClass> decodeWmClass(const PropertyBytes& p) {
-    if (p.format != 8 || p.bytes.empty()) return std::nullopt;
+    if (p.format != 8 || p.bytes.empty())
+        return std::nullopt;
     std::string_view s = asChars(p.bytes);
     std::size_t nul = s.find('\0');
     WmClass out;
@@ -170,12 +182,14 @@ std::optional<WmClass> decodeWmClass(const PropertyBytes& p) {
 std::vector<std::uint32_t> decodeList32(const PropertyBytes& p, std::size_t maxItems) {
     std::size_t n = std::min(count32(p), maxItems);
     std::vector<std::uint32_t> out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = item32(p.bytes, i);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = item32(p.bytes, i);
     return out;
 }
 
 std::optional<std::uint32_t> decodeCardinal(const PropertyBytes& p) {
-    if (count32(p) < 1) return std::nullopt;
+    if (count32(p) < 1)
+        return std::nullopt;
     return item32(p.bytes, 0);
 }
 
@@ -183,7 +197,8 @@ std::optional<std::int32_t> decodePid(const PropertyBytes& p) {
     auto v = decodeCardinal(p);
     // The kernel's own ceiling on pid numbers (PID_MAX_LIMIT).
     constexpr std::uint32_t pidMaxLimit = 4 * 1024 * 1024;
-    if (!v || *v == 0 || *v > pidMaxLimit) return std::nullopt;
+    if (!v || *v == 0 || *v > pidMaxLimit)
+        return std::nullopt;
     return static_cast<std::int32_t>(*v);
 }
 
@@ -191,7 +206,8 @@ SizeHints decodeSizeHints(const PropertyBytes& p) {
     SizeHints h;
     std::size_t n = count32(p);
     // Old clients write 15 items (no base size, no gravity); fewer is not a size hints value.
-    if (n < 15) return h;
+    if (n < 15)
+        return h;
     auto at = [&](std::size_t i) { return static_cast<std::int32_t>(item32(p.bytes, i)); };
     auto clampSide = [](std::int32_t v) { return std::min(v, maxWindowSide); };
     std::uint32_t flags = item32(p.bytes, 0);
@@ -216,12 +232,14 @@ SizeHints decodeSizeHints(const PropertyBytes& p) {
 }
 
 std::optional<FrameExtents> decodeFrameExtents(const PropertyBytes& p) {
-    if (count32(p) < 4) return std::nullopt;
+    if (count32(p) < 4)
+        return std::nullopt;
     constexpr std::uint32_t maxExtent = 4096;
     std::uint32_t v[4];
     for (std::size_t i = 0; i < 4; ++i) {
         v[i] = item32(p.bytes, i);
-        if (v[i] > maxExtent) return std::nullopt;
+        if (v[i] > maxExtent)
+            return std::nullopt;
     }
     return FrameExtents{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
                         static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3])};
@@ -235,9 +253,11 @@ std::optional<Image> decodeIcon(const PropertyBytes& p) {
     while (n - i >= 2) {
         std::uint64_t w = item32(p.bytes, i);
         std::uint64_t h = item32(p.bytes, i + 1);
-        if (w == 0 || h == 0) break;
+        if (w == 0 || h == 0)
+            break;
         std::uint64_t pixels = w * h;  // both < 2^32: no overflow in 64 bits
-        if (pixels > n - i - 2) break;
+        if (pixels > n - i - 2)
+            break;
         if (w <= maxIconSide && h <= maxIconSide && pixels <= maxIconPixels &&
             pixels > bestPixels) {
             best = i;
@@ -245,7 +265,8 @@ std::optional<Image> decodeIcon(const PropertyBytes& p) {
         }
         i += 2 + static_cast<std::size_t>(pixels);
     }
-    if (!best) return std::nullopt;
+    if (!best)
+        return std::nullopt;
     Image img;
     img.width = static_cast<int>(item32(p.bytes, *best));
     img.height = static_cast<int>(item32(p.bytes, *best + 1));
@@ -263,10 +284,12 @@ std::optional<Image> decodeIcon(const PropertyBytes& p) {
 std::optional<Rect> decodeWorkArea(const PropertyBytes& p, std::uint32_t desktop) {
     std::size_t n = count32(p);
     std::uint64_t first = static_cast<std::uint64_t>(desktop) * 4;
-    if (first + 4 > n) return std::nullopt;
+    if (first + 4 > n)
+        return std::nullopt;
     auto at = [&](std::uint64_t k) { return static_cast<std::int32_t>(item32(p.bytes, k)); };
     std::int32_t w = at(first + 2), h = at(first + 3);
-    if (w <= 0 || h <= 0) return std::nullopt;
+    if (w <= 0 || h <= 0)
+        return std::nullopt;
     return Rect{static_cast<double>(at(first)), static_cast<double>(at(first + 1)),
                 static_cast<double>(w), static_cast<double>(h)};
 }
@@ -275,7 +298,8 @@ DesktopEntry parseDesktopEntry(std::string_view text) {
     DesktopEntry e;
     bool inMainGroup = false;
     auto trim = [](std::string_view s) {
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+            s.remove_prefix(1);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
             s.remove_suffix(1);
         }
@@ -285,14 +309,17 @@ DesktopEntry parseDesktopEntry(std::string_view text) {
         std::size_t nl = text.find('\n');
         std::string_view line = trim(text.substr(0, nl));
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        if (line.empty() || line.front() == '#') continue;
+        if (line.empty() || line.front() == '#')
+            continue;
         if (line.front() == '[') {
             inMainGroup = line == "[Desktop Entry]";
             continue;
         }
-        if (!inMainGroup) continue;
+        if (!inMainGroup)
+            continue;
         std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
+        if (eq == std::string_view::npos)
+            continue;
         std::string_view key = trim(line.substr(0, eq));
         std::string_view value = trim(line.substr(eq + 1));
         if (key == "Name") {
@@ -316,11 +343,14 @@ Size constrainClientSize(const SizeHints& hints, std::int32_t width, std::int32_
         std::int64_t baseV = base.value_or(-1);
         std::int64_t basew = anyBase ? baseV : minV;  // base falls back to the minimum
         std::int64_t minw = anyMin ? minV : baseV;    // and the minimum to the base
-        if (max && w > *max) w = *max;
-        if (w < minw) w = minw;
+        if (max && w > *max)
+            w = *max;
+        if (w < minw)
+            w = minw;
         w -= basew;
         w /= inc;
-        if (basew + w < 1) w = 1 - basew;
+        if (basew + w < 1)
+            w = 1 - basew;
         w *= inc;
         w += basew;
         return std::clamp<std::int64_t>(w, 1, maxWindowSide);
@@ -335,7 +365,8 @@ Size constrainClientSize(const SizeHints& hints, std::int32_t width, std::int32_
 
 Rect keepOnScreen(const Rect& old, const Rect& wanted, std::span<const Rect> monitorWorkAreas,
                   bool normalWindow) {
-    if (monitorWorkAreas.empty()) return wanted;
+    if (monitorWorkAreas.empty())
+        return wanted;
     // Integer arithmetic, as the window manager does it.
     auto I = [](double v) { return static_cast<std::int64_t>(v); };
     std::int64_t x = I(wanted.x), y = I(wanted.y), fw = I(wanted.width), fh = I(wanted.height);
@@ -350,7 +381,8 @@ Rect keepOnScreen(const Rect& old, const Rect& wanted, std::span<const Rect> mon
         const Rect& m = monitorWorkAreas[i];
         Rect a = m;
         if (!intersects(m, wanted)) {
-            if (i + 1 < monitorWorkAreas.size() || found) continue;
+            if (i + 1 < monitorWorkAreas.size() || found)
+                continue;
             a = monitorWorkAreas[0];
         } else {
             found = true;
@@ -358,15 +390,23 @@ Rect keepOnScreen(const Rect& old, const Rect& wanted, std::span<const Rect> mon
         std::int64_t ax = I(a.x), ay = I(a.y), aw = I(a.width), ah = I(a.height);
         if (normalWindow) {
             // At least a tenth of the window stays on the monitor, and its top stays reachable.
-            if (x + fw / 10 >= ax + aw - 1) x = ax + aw - fw / 10;
-            if (y + fh / 10 >= ay + ah - 1) y = ay + ah - fh / 10;
-            if (x + fw * 9 / 10 - 1 < ax) x = ax - fw * 9 / 10;
-            if (y + fh * 9 / 10 - 1 < ay) y = ay - fh * 9 / 10;
+            if (x + fw / 10 >= ax + aw - 1)
+                x = ax + aw - fw / 10;
+            if (y + fh / 10 >= ay + ah - 1)
+                y = ay + ah - fh / 10;
+            if (x + fw * 9 / 10 - 1 < ax)
+                x = ax - fw * 9 / 10;
+            if (y + fh * 9 / 10 - 1 < ay)
+                y = ay - fh * 9 / 10;
         }
-        if (rudeL && x < ax) x = ax;
-        if (rudeR && x + fw > ax + aw) x = ax + std::max<std::int64_t>(0, aw - fw);
-        if (rudeT && y < ay) y = ay;
-        if (rudeB && y + fh > ay + ah) y = ay + std::max<std::int64_t>(0, ah - fh);
+        if (rudeL && x < ax)
+            x = ax;
+        if (rudeR && x + fw > ax + aw)
+            x = ax + std::max<std::int64_t>(0, aw - fw);
+        if (rudeT && y < ay)
+            y = ay;
+        if (rudeB && y + fh > ay + ah)
+            y = ay + std::max<std::int64_t>(0, ah - fh);
     }
     return {static_cast<double>(x), static_cast<double>(y), wanted.width, wanted.height};
 }
@@ -374,11 +414,13 @@ Rect keepOnScreen(const Rect& old, const Rect& wanted, std::span<const Rect> mon
 std::optional<Image> scaleZPixmap(std::span<const std::uint8_t> data, int width, int height,
                                   int bytesPerLine, bool hasAlpha, int outWidth, int outHeight) {
     constexpr int maxSide = 16384;
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) return std::nullopt;
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+        return std::nullopt;
     if (outWidth <= 0 || outHeight <= 0 || outWidth > 4096 || outHeight > 4096) {
         return std::nullopt;
     }
-    if (bytesPerLine < width * 4) return std::nullopt;
+    if (bytesPerLine < width * 4)
+        return std::nullopt;
     if (static_cast<std::uint64_t>(bytesPerLine) * static_cast<std::uint64_t>(height) >
         data.size()) {
         return std::nullopt;
@@ -389,12 +431,12 @@ std::optional<Image> scaleZPixmap(std::span<const std::uint8_t> data, int width,
     out.argb.resize(static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(outHeight));
     for (int oy = 0; oy < outHeight; ++oy) {
         int y0 = static_cast<int>(static_cast<std::int64_t>(oy) * height / outHeight);
-        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<std::int64_t>(oy + 1) * height /
-                                                   outHeight));
+        int y1 = std::max(y0 + 1,
+                          static_cast<int>(static_cast<std::int64_t>(oy + 1) * height / outHeight));
         for (int ox = 0; ox < outWidth; ++ox) {
             int x0 = static_cast<int>(static_cast<std::int64_t>(ox) * width / outWidth);
-            int x1 = std::max(x0 + 1, static_cast<int>(static_cast<std::int64_t>(ox + 1) * width /
-                                                       outWidth));
+            int x1 = std::max(
+                x0 + 1, static_cast<int>(static_cast<std::int64_t>(ox + 1) * width / outWidth));
             std::uint64_t sum[4] = {0, 0, 0, 0};
             for (int sy = y0; sy < y1; ++sy) {
                 const std::uint8_t* row = data.data() + static_cast<std::size_t>(sy) * bytesPerLine;
@@ -406,7 +448,8 @@ std::optional<Image> scaleZPixmap(std::span<const std::uint8_t> data, int width,
                     sum[3] += hasAlpha ? px[3] : 255;
                 }
             }
-            std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+            std::uint64_t n =
+                static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
             auto c = [&](int k) { return static_cast<std::uint32_t>(sum[k] / n); };
             out.argb[static_cast<std::size_t>(oy) * outWidth + ox] =
                 (c(3) << 24) | (c(2) << 16) | (c(1) << 8) | c(0);

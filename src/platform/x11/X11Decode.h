@@ -27,7 +27,7 @@ inline constexpr std::int32_t maxWindowSide = 32767;       // the protocol's own
 
 // The raw bytes of one property reply.
 struct PropertyBytes {
-    std::uint32_t type = 0;  // atom
+    std::uint32_t type = 0;   // atom
     std::uint8_t format = 0;  // 8, 16 or 32 as the sender claimed
     std::span<const std::uint8_t> bytes;
 };
@@ -55,7 +55,8 @@ struct WmClass {
 std::optional<WmClass> decodeWmClass(const PropertyBytes& p);
 
 // 32-bit lists (atoms, cardinals, window ids); empty for a wrong format. At most maxItems.
-std::vector<std::uint32_t> decodeList32(const PropertyBytes& p, std::size_t maxItems = maxListItems);
+std::vector<std::uint32_t> decodeList32(const PropertyBytes& p,
+                                        std::size_t maxItems = maxListItems);
 std::optional<std::uint32_t> decodeCardinal(const PropertyBytes& p);
 
 // A process id claimed by a window; absent for zero, negative or absurd values.

@@ -17,11 +17,12 @@
 #include "platform/SyntheticInput.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
+#include "platform/x11/X11Decode.h"
 
 namespace nestora::x11 {
 
 class X11Desktop {
-public:
+  public:
     // Absent, with the reason in error, when the display cannot be reached. A null display
     // means $DISPLAY. Workspace notifications are delivered through queue.
     static std::unique_ptr<X11Desktop> connect(const char* display, MainQueue& queue,
@@ -42,6 +43,10 @@ public:
     int fileDescriptor() const;
     // Drains everything queued. False once the connection is broken (the only fatal failure).
     bool processPendingEvents();
+    // Sends the requests made so far (geometry writes to one window are merged until then).
+    void flush();
+    // One round trip: afterwards everything the server had done before is in the cache.
+    void sync();
     // Processes events until pred holds or the deadline passes; true when pred held.
     bool waitUntil(const std::function<bool()>& pred, double seconds);
     // X errors other than the expected ones on other clients' windows (tests make them fatal).
@@ -54,8 +59,18 @@ public:
     // "Order window directly below above": the window manager ignores a restack's sibling, so
     // this raises window, then raises above.
     void orderBelow(std::uint32_t window, std::uint32_t above);
+    // The window manager's decorations around a managed window (_NET_FRAME_EXTENTS, in pixels),
+    // as the cache holds them; absent when unknown.
+    std::optional<FrameExtents> frameExtentsOfWindow(std::uint32_t window) const;
+    // Our own window's decorations (_MOTIF_WM_HINTS): only the border, or back to what the window
+    // asked for before. The window manager takes an undecorated window exactly the size of its
+    // monitor for an old-style full-screen one and stacks it above every other window, docks
+    // included, whenever it is focused; a border keeps it among the normal windows. Waits, under
+    // a short deadline, until the cache holds the extents the window manager gave the new
+    // decorations; false when they did not arrive in time.
+    bool setBorderOnly(std::uint32_t window, bool borderOnly);
 
-private:
+  private:
     X11Desktop() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -6,7 +6,7 @@
 namespace nestora::x11 {
 
 class X11Permissions final : public Permissions {
-public:
+  public:
     bool screenCapturePreflight() override { return true; }
     bool screenCaptureRequest() override { return true; }
 };

@@ -31,17 +31,22 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
 }  // namespace
 
 X11ScreenCapture::~X11ScreenCapture() {
-    if (conn_) xcb_disconnect(conn_);
+    if (conn_)
+        xcb_disconnect(conn_);
 }
 
 bool X11ScreenCapture::ensureConnected() {
-    if (conn_ && !xcb_connection_has_error(conn_)) return true;
-    if (conn_) xcb_disconnect(conn_);
+    if (conn_ && !xcb_connection_has_error(conn_))
+        return true;
+    if (conn_)
+        xcb_disconnect(conn_);
     int screenNumber = 0;
     conn_ = xcb_connect(display_.empty() ? nullptr : display_.c_str(), &screenNumber);
-    if (xcb_connection_has_error(conn_)) return false;
+    if (xcb_connection_has_error(conn_))
+        return false;
     xcb_screen_t* screen = xcb_aux_get_screen(conn_, screenNumber);
-    if (!screen) return false;
+    if (!screen)
+        return false;
     root_ = screen->root;
     stackingAtom_ = intern(conn_, "_NET_CLIENT_LIST_STACKING");
     extentsAtom_ = intern(conn_, "_NET_FRAME_EXTENTS");
@@ -64,8 +69,8 @@ bool X11ScreenCapture::ensureConnected() {
     }
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(conn_, &xcb_randr_id);
     if (randr && randr->present) {
-        Reply<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(
-            conn_, xcb_randr_query_version(conn_, 1, 5), nullptr));
+        Reply<xcb_randr_query_version_reply_t> v(
+            xcb_randr_query_version_reply(conn_, xcb_randr_query_version(conn_, 1, 5), nullptr));
         Reply<xcb_randr_get_monitors_reply_t> m(
             xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, root_, 1), nullptr));
         if (m) {
@@ -84,15 +89,18 @@ bool X11ScreenCapture::ensureConnected() {
 
 void X11ScreenCapture::drainErrors() {
     // Errors on this connection concern windows that went away; nothing else listens here.
-    while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) std::free(ev);
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_))
+        std::free(ev);
 }
 
 xcb_window_t X11ScreenCapture::rootChildOf(xcb_window_t window) {
     for (int depth = 0; depth < 8; ++depth) {
         Reply<xcb_query_tree_reply_t> r(
             xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window), nullptr));
-        if (!r) return XCB_NONE;
-        if (r->parent == root_ || r->parent == XCB_NONE) return window;
+        if (!r)
+            return XCB_NONE;
+        if (r->parent == root_ || r->parent == XCB_NONE)
+            return window;
         window = r->parent;
     }
     return window;
@@ -100,12 +108,15 @@ xcb_window_t X11ScreenCapture::rootChildOf(xcb_window_t window) {
 
 std::optional<std::vector<ShareableWindow>> X11ScreenCapture::shareableWindows() {
     std::lock_guard lock(mutex_);
-    if (!ensureConnected()) return std::nullopt;
+    if (!ensureConnected())
+        return std::nullopt;
     Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
         conn_, xcb_get_property(conn_, 0, root_, stackingAtom_, XCB_ATOM_WINDOW, 0, maxListItems),
         nullptr));
-    if (!list) return std::nullopt;
-    PropertyBytes p{list->type, list->format,
+    if (!list)
+        return std::nullopt;
+    PropertyBytes p{list->type,
+                    list->format,
                     {static_cast<const std::uint8_t*>(xcb_get_property_value(list.get())),
                      static_cast<std::size_t>(xcb_get_property_value_length(list.get()))}};
     std::vector<std::uint32_t> ids = decodeList32(p);
@@ -133,10 +144,12 @@ std::optional<std::vector<ShareableWindow>> X11ScreenCapture::shareableWindows()
         Reply<xcb_get_property_reply_t> e(xcb_get_property_reply(conn_, q.extents, nullptr));
         Reply<xcb_res_query_client_ids_reply_t> r(
             haveRes_ ? xcb_res_query_client_ids_reply(conn_, q.res, nullptr) : nullptr);
-        if (!g || !t) continue;
+        if (!g || !t)
+            continue;
         FrameExtents ext;
         if (e) {
-            PropertyBytes ep{e->type, e->format,
+            PropertyBytes ep{e->type,
+                             e->format,
                              {static_cast<const std::uint8_t*>(xcb_get_property_value(e.get())),
                               static_cast<std::size_t>(xcb_get_property_value_length(e.get()))}};
             ext = decodeFrameExtents(ep).value_or(FrameExtents{});
@@ -152,7 +165,8 @@ std::optional<std::vector<ShareableWindow>> X11ScreenCapture::shareableWindows()
                 if ((i.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
                     xcb_res_client_id_value_value_length(i.data) >= 1) {
                     std::uint32_t pid = xcb_res_client_id_value_value(i.data)[0];
-                    if (pid > 0 && pid <= 4 * 1024 * 1024) w.ownerPid = static_cast<Pid>(pid);
+                    if (pid > 0 && pid <= 4 * 1024 * 1024)
+                        w.ownerPid = static_cast<Pid>(pid);
                 }
             }
         }
@@ -165,15 +179,17 @@ std::optional<std::vector<ShareableWindow>> X11ScreenCapture::shareableWindows()
 std::optional<Image> X11ScreenCapture::capture(std::uint32_t windowNumber, int pixelWidth,
                                                int pixelHeight) {
     std::lock_guard lock(mutex_);
-    if (!ensureConnected() || !composite_) return std::nullopt;
-    if (pixelWidth <= 0 || pixelHeight <= 0) return std::nullopt;
+    if (!ensureConnected() || !composite_)
+        return std::nullopt;
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return std::nullopt;
     xcb_window_t frame = rootChildOf(windowNumber);
     if (!frame) {
         drainErrors();
         return std::nullopt;
     }
-    Reply<xcb_get_window_attributes_reply_t> attr(xcb_get_window_attributes_reply(
-        conn_, xcb_get_window_attributes(conn_, frame), nullptr));
+    Reply<xcb_get_window_attributes_reply_t> attr(
+        xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, frame), nullptr));
     if (!attr || attr->map_state != XCB_MAP_STATE_VIEWABLE) {
         drainErrors();
         return std::nullopt;
@@ -193,8 +209,7 @@ std::optional<Image> X11ScreenCapture::capture(std::uint32_t windowNumber, int p
         (g->depth == 24 || g->depth == 32)) {
         Reply<xcb_get_image_reply_t> img(xcb_get_image_reply(
             conn_,
-            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, g->width, g->height,
-                          ~0u),
+            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, g->width, g->height, ~0u),
             nullptr));
         if (img && g->height > 0) {
             auto length = static_cast<std::size_t>(xcb_get_image_data_length(img.get()));

@@ -13,7 +13,7 @@
 namespace nestora::x11 {
 
 class X11ScreenCapture final : public ScreenCapture {
-public:
+  public:
     explicit X11ScreenCapture(std::string display) : display_(std::move(display)) {}
     ~X11ScreenCapture() override;
 
@@ -21,7 +21,7 @@ public:
     std::optional<Image> capture(std::uint32_t windowNumber, int pixelWidth,
                                  int pixelHeight) override;
 
-private:
+  private:
     bool ensureConnected();
     void drainErrors();
     xcb_window_t rootChildOf(xcb_window_t window);

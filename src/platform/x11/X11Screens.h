@@ -9,12 +9,12 @@ namespace nestora::x11 {
 class Session;
 
 class X11Screens final : public Screens {
-public:
+  public:
     explicit X11Screens(Session& session) : session_(session) {}
     std::vector<Screen> screens() override;
     std::optional<Screen> mainScreen() override;
 
-private:
+  private:
     Session& session_;
 };
 

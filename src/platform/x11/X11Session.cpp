@@ -122,7 +122,8 @@ constexpr std::uint32_t iconicState = 3;
 constexpr int maxFrameDepth = 8;
 
 std::int32_t roundSide(double v) {
-    if (!std::isfinite(v)) return 0;
+    if (!std::isfinite(v))
+        return 0;
     return static_cast<std::int32_t>(std::clamp(std::lround(v), -100000L, 100000L));
 }
 
@@ -145,7 +146,7 @@ struct Session::AtomTable {
 };
 
 struct Session::Fetch {
-    enum class Kind { property, attributes, tree, geometry, resIds, monitors } kind;
+    enum class Kind { property, attributes, tree, geometry, clientSize, resIds, monitors } kind;
     xcb_window_t client = 0;  // the managed window the answer is for
     xcb_window_t target = 0;  // the window asked (a frame candidate for tree and geometry)
     xcb_atom_t atom = 0;
@@ -160,7 +161,8 @@ double Session::now() const {
 
 std::unique_ptr<Session> Session::connect(const char* display, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Session> {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return nullptr;
     };
     std::unique_ptr<Session> s(new Session());
@@ -172,7 +174,8 @@ std::unique_ptr<Session> Session::connect(const char* display, std::string* erro
     const char* envDisplay = std::getenv("DISPLAY");
     s->displayName_ = display ? display : (envDisplay ? envDisplay : "");
     s->screen_ = xcb_aux_get_screen(s->conn_, screenNumber);
-    if (!s->screen_) return fail("the X display has no such screen");
+    if (!s->screen_)
+        return fail("the X display has no such screen");
     s->root_ = s->screen_->root;
     xcb_connection_t* c = s->conn_;
 
@@ -187,7 +190,8 @@ std::unique_ptr<Session> Session::connect(const char* display, std::string* erro
     xcb_prefetch_extension_data(c, &xcb_test_id);
     for (std::size_t i = 0; i < atomCount; ++i) {
         Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
-        if (!r) return fail("cannot intern atoms");
+        if (!r)
+            return fail("cannot intern atoms");
         s->atoms_->a[i] = r->atom;
     }
     s->roundTrips_++;
@@ -238,26 +242,37 @@ std::unique_ptr<Session> Session::connect(const char* display, std::string* erro
     s->monitorsDirty_ = true;
 
     s->epollFd_ = epoll_create1(EPOLL_CLOEXEC);
-    if (s->epollFd_ < 0) return fail("cannot create an epoll descriptor");
+    if (s->epollFd_ < 0)
+        return fail("cannot create an epoll descriptor");
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 0;  // the X socket; processes use their pid
     epoll_ctl(s->epollFd_, EPOLL_CTL_ADD, xcb_get_file_descriptor(c), &ev);
 
-    if (!s->processPendingEvents()) return fail("the X connection broke while starting");
+    if (!s->processPendingEvents())
+        return fail("the X connection broke while starting");
     return s;
 }
 
 Session::~Session() {
-    for (auto& [pid, fd] : pidfds_) close(fd);
-    if (epollFd_ >= 0) close(epollFd_);
+    for (auto& [pid, fd] : pidfds_)
+        close(fd);
+    if (epollFd_ >= 0)
+        close(epollFd_);
     if (conn_) {
-        if (helper_ && !xcb_connection_has_error(conn_)) xcb_destroy_window(conn_, helper_);
+        if (!xcb_connection_has_error(conn_)) {
+            sendWrites();  // merged writes still waiting must not be lost with the connection
+            if (helper_)
+                xcb_destroy_window(conn_, helper_);
+            xcb_flush(conn_);
+        }
         xcb_disconnect(conn_);
     }
 }
 
-bool Session::broken() const { return xcb_connection_has_error(conn_) != 0; }
+bool Session::broken() const {
+    return xcb_connection_has_error(conn_) != 0;
+}
 
 bool Session::isOurs(std::uint32_t resource) const {
     const xcb_setup_t* setup = xcb_get_setup(conn_);
@@ -271,32 +286,36 @@ void Session::handleError(const xcb_generic_error_t* err) {
         case XCB_PIXMAP:
         case XCB_MATCH:
         case XCB_DRAWABLE:
-            if (!isOurs(err->resource_id)) return;
+            if (!isOurs(err->resource_id))
+                return;
             break;
         default:
             break;
     }
     if (unexpectedError_) {
         unexpectedError_("X error " + std::to_string(err->error_code) + " on request " +
-                         std::to_string(err->major_code) + "." +
-                         std::to_string(err->minor_code) + " resource " +
-                         std::to_string(err->resource_id));
+                         std::to_string(err->major_code) + "." + std::to_string(err->minor_code) +
+                         " resource " + std::to_string(err->resource_id));
     }
 }
 
 bool Session::processPendingEvents() {
-    if (broken()) return false;
-    xcb_flush(conn_);
+    if (broken())
+        return false;
+    flush();
     checkProcesses();
     for (;;) {
         while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
             handleEvent(ev);
             std::free(ev);
         }
-        if (fetches_.empty() && !monitorsDirty_) break;
-        if (monitorsDirty_) refreshMonitors();
+        if (fetches_.empty() && !monitorsDirty_)
+            break;
+        if (monitorsDirty_)
+            refreshMonitors();
         runFetches();
-        if (broken()) return false;
+        if (broken())
+            return false;
     }
     checkActiveApplication();
     return !broken();
@@ -306,10 +325,13 @@ bool Session::waitUntil(const std::function<bool()>& pred, double seconds) {
     double deadline = now() + seconds;
     int fd = xcb_get_file_descriptor(conn_);
     for (;;) {
-        if (!processPendingEvents()) return pred();
-        if (pred()) return true;
+        if (!processPendingEvents())
+            return pred();
+        if (pred())
+            return true;
         double left = deadline - now();
-        if (left <= 0) return false;
+        if (left <= 0)
+            return false;
         pollfd p{fd, POLLIN, 0};
         timespec ts{static_cast<time_t>(left), static_cast<long>(std::fmod(left, 1.0) * 1e9)};
         ppoll(&p, 1, &ts, nullptr);
@@ -317,7 +339,8 @@ bool Session::waitUntil(const std::function<bool()>& pred, double seconds) {
 }
 
 void Session::queueProperty(xcb_window_t window, xcb_atom_t atom) {
-    if (!fetchQueued_.insert({window, atom}).second) return;
+    if (!fetchQueued_.insert({window, atom}).second)
+        return;
     std::uint32_t longs = propertyLongs;
     xcb_get_property_cookie_t c =
         xcb_get_property(conn_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
@@ -326,7 +349,8 @@ void Session::queueProperty(xcb_window_t window, xcb_atom_t atom) {
 }
 
 void Session::runFetches() {
-    if (fetches_.empty()) return;
+    if (fetches_.empty())
+        return;
     xcb_flush(conn_);
     roundTrips_++;
     std::vector<Fetch> batch;
@@ -363,7 +387,8 @@ void Session::runFetches() {
                     forget(f.client);
                     break;
                 }
-                if (r && it != windows_.end() && sequenceAtLeast(f.sequence, it->second.mapSequence)) {
+                if (r && it != windows_.end() &&
+                    sequenceAtLeast(f.sequence, it->second.mapSequence)) {
                     it->second.mapped = r->map_state != XCB_MAP_STATE_UNMAPPED;
                     it->second.mapSequence = f.sequence;
                 }
@@ -372,14 +397,16 @@ void Session::runFetches() {
             case Fetch::Kind::tree: {
                 Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(conn_, {f.sequence}, &err));
                 auto it = windows_.find(f.client);
-                if (!r || it == windows_.end()) break;
+                if (!r || it == windows_.end())
+                    break;
                 if (r->parent == root_ || r->parent == XCB_NONE || f.depth >= maxFrameDepth) {
                     // f.target is the root child holding the client: its geometry is the frame.
                     frameToClient_.erase(it->second.frame);
                     it->second.frame = f.target;
                     frameToClient_[f.target] = f.client;
                     auto g = xcb_get_geometry(conn_, f.target);
-                    fetches_.push_back({Fetch::Kind::geometry, f.client, f.target, 0, g.sequence, 0});
+                    fetches_.push_back(
+                        {Fetch::Kind::geometry, f.client, f.target, 0, g.sequence, 0});
                 } else {
                     auto t = xcb_query_tree(conn_, r->parent);
                     fetches_.push_back(
@@ -391,9 +418,11 @@ void Session::runFetches() {
                 Reply<xcb_get_geometry_reply_t> r(
                     xcb_get_geometry_reply(conn_, {f.sequence}, &err));
                 auto it = windows_.find(f.client);
-                if (!r || it == windows_.end() || it->second.frame != f.target) break;
+                if (!r || it == windows_.end() || it->second.frame != f.target)
+                    break;
                 WindowRecord& w = it->second;
-                if (w.haveGeometry && !sequenceAtLeast(f.sequence, w.geometrySequence)) break;
+                if (w.haveGeometry && !sequenceAtLeast(f.sequence, w.geometrySequence))
+                    break;
                 w.outer = {static_cast<double>(r->x), static_cast<double>(r->y),
                            static_cast<double>(r->width + 2 * r->border_width),
                            static_cast<double>(r->height + 2 * r->border_width)};
@@ -401,15 +430,32 @@ void Session::runFetches() {
                 w.geometrySequence = f.sequence;
                 break;
             }
-            case Fetch::Kind::resIds: {
-                Reply<xcb_res_query_client_ids_reply_t> r(xcb_res_query_client_ids_reply(
-                    conn_, {f.sequence}, &err));
+            case Fetch::Kind::clientSize: {
+                Reply<xcb_get_geometry_reply_t> r(
+                    xcb_get_geometry_reply(conn_, {f.sequence}, &err));
                 auto it = windows_.find(f.client);
-                if (!r || it == windows_.end()) break;
+                if (!r || it == windows_.end())
+                    break;
+                WindowRecord& w = it->second;
+                if (w.haveClientSize && !sequenceAtLeast(f.sequence, w.clientSequence))
+                    break;
+                w.clientSize = {static_cast<double>(r->width), static_cast<double>(r->height)};
+                w.haveClientSize = true;
+                w.clientSequence = f.sequence;
+                break;
+            }
+            case Fetch::Kind::resIds: {
+                Reply<xcb_res_query_client_ids_reply_t> r(
+                    xcb_res_query_client_ids_reply(conn_, {f.sequence}, &err));
+                auto it = windows_.find(f.client);
+                if (!r || it == windows_.end())
+                    break;
                 for (auto i = xcb_res_query_client_ids_ids_iterator(r.get()); i.rem;
                      xcb_res_client_id_value_next(&i)) {
-                    if (!(i.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
-                    if (xcb_res_client_id_value_value_length(i.data) < 1) continue;
+                    if (!(i.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID))
+                        continue;
+                    if (xcb_res_client_id_value_value_length(i.data) < 1)
+                        continue;
                     std::uint32_t pid = xcb_res_client_id_value_value(i.data)[0];
                     if (pid > 0 && pid <= 4 * 1024 * 1024) {
                         it->second.resPid = static_cast<std::int32_t>(pid);
@@ -425,7 +471,8 @@ void Session::runFetches() {
                 if (r) {
                     for (auto i = xcb_randr_get_monitors_monitors_iterator(r.get()); i.rem;
                          xcb_randr_monitor_info_next(&i)) {
-                        if (i.data->width == 0 || i.data->height == 0) continue;
+                        if (i.data->width == 0 || i.data->height == 0)
+                            continue;
                         Monitor m{{static_cast<double>(i.data->x), static_cast<double>(i.data->y),
                                    static_cast<double>(i.data->width),
                                    static_cast<double>(i.data->height)},
@@ -449,7 +496,9 @@ void Session::runFetches() {
                                            });
                 monitors_ = std::move(mons);
                 axOrigin_ = monitors_.front().frame.origin();
-                if (changed && listener_.screensChanged) listener_.screensChanged();
+                updateWorkAreas();
+                if (changed && listener_.screensChanged)
+                    listener_.screensChanged();
                 break;
             }
         }
@@ -474,7 +523,8 @@ void Session::adoptWindows(const std::vector<xcb_window_t>& ids) {
     const AtomTable& a = *atoms_;
     std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     for (xcb_window_t id : ids) {
-        if (id == XCB_NONE || windows_.count(id)) continue;
+        if (id == XCB_NONE || windows_.count(id))
+            continue;
         // Select first, then read: a change between the two is then never lost.
         xcb_change_window_attributes(conn_, id, XCB_CW_EVENT_MASK, &mask);
         WindowRecord& w = windows_[id];
@@ -491,6 +541,8 @@ void Session::adoptWindows(const std::vector<xcb_window_t>& ids) {
         fetches_.push_back({Fetch::Kind::attributes, id, id, 0, attr.sequence, 0});
         auto tree = xcb_query_tree(conn_, id);
         fetches_.push_back({Fetch::Kind::tree, id, id, 0, tree.sequence, 0});
+        auto size = xcb_get_geometry(conn_, id);
+        fetches_.push_back({Fetch::Kind::clientSize, id, id, 0, size.sequence, 0});
         if (haveRes_) {
             xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             auto res = xcb_res_query_client_ids(conn_, 1, &spec);
@@ -501,7 +553,8 @@ void Session::adoptWindows(const std::vector<xcb_window_t>& ids) {
 
 void Session::forget(xcb_window_t id) {
     auto it = windows_.find(id);
-    if (it == windows_.end()) return;
+    if (it == windows_.end())
+        return;
     frameToClient_.erase(it->second.frame);
     windows_.erase(it);
 }
@@ -513,9 +566,11 @@ void Session::applyRootProperty(xcb_atom_t atom, const PropertyBytes& p) {
         std::set<xcb_window_t> now(list.begin(), list.end());
         std::vector<xcb_window_t> gone;
         for (auto& [id, w] : windows_) {
-            if (!now.count(id)) gone.push_back(id);
+            if (!now.count(id))
+                gone.push_back(id);
         }
-        for (xcb_window_t id : gone) forget(id);
+        for (xcb_window_t id : gone)
+            forget(id);
         clientList_ = list;
         adoptWindows(list);
     } else if (atom == a[NET_CLIENT_LIST_STACKING]) {
@@ -524,16 +579,21 @@ void Session::applyRootProperty(xcb_atom_t atom, const PropertyBytes& p) {
         activeWindow_ = decodeCardinal(p).value_or(0);
     } else if (atom == a[NET_CURRENT_DESKTOP]) {
         currentDesktop_ = decodeCardinal(p).value_or(0);
+        updateWorkAreas();
     } else if (atom == a[NET_WORKAREA]) {
         workArea_.assign(p.bytes.begin(), p.bytes.end());
-        if (p.format != 32) workArea_.clear();
-        if (listener_.screensChanged) listener_.screensChanged();
+        if (p.format != 32)
+            workArea_.clear();
+        updateWorkAreas();
+        if (listener_.screensChanged)
+            listener_.screensChanged();
     }
 }
 
 void Session::applyProperty(xcb_window_t window, xcb_atom_t atom, const PropertyBytes& p) {
     auto it = windows_.find(window);
-    if (it == windows_.end()) return;
+    if (it == windows_.end())
+        return;
     WindowRecord& w = it->second;
     const AtomTable& a = *atoms_;
     TextAtoms text{a[UTF8_STRING], XCB_ATOM_STRING, a[COMPOUND_TEXT]};
@@ -542,16 +602,22 @@ void Session::applyProperty(xcb_window_t window, xcb_atom_t atom, const Property
     } else if (atom == XCB_ATOM_WM_NAME) {
         w.wmName = decodeText(p, text);
     } else if (atom == a[NET_WM_STATE]) {
-        w.fullScreen = w.hiddenState = w.maxVert = w.maxHorz = w.above = w.below = w.sticky =
-            false;
+        w.fullScreen = w.hiddenState = w.maxVert = w.maxHorz = w.above = w.below = w.sticky = false;
         for (std::uint32_t s : decodeList32(p)) {
-            if (s == a[NET_WM_STATE_FULLSCREEN]) w.fullScreen = true;
-            if (s == a[NET_WM_STATE_HIDDEN]) w.hiddenState = true;
-            if (s == a[NET_WM_STATE_MAXIMIZED_VERT]) w.maxVert = true;
-            if (s == a[NET_WM_STATE_MAXIMIZED_HORZ]) w.maxHorz = true;
-            if (s == a[NET_WM_STATE_ABOVE]) w.above = true;
-            if (s == a[NET_WM_STATE_BELOW]) w.below = true;
-            if (s == a[NET_WM_STATE_STICKY]) w.sticky = true;
+            if (s == a[NET_WM_STATE_FULLSCREEN])
+                w.fullScreen = true;
+            if (s == a[NET_WM_STATE_HIDDEN])
+                w.hiddenState = true;
+            if (s == a[NET_WM_STATE_MAXIMIZED_VERT])
+                w.maxVert = true;
+            if (s == a[NET_WM_STATE_MAXIMIZED_HORZ])
+                w.maxHorz = true;
+            if (s == a[NET_WM_STATE_ABOVE])
+                w.above = true;
+            if (s == a[NET_WM_STATE_BELOW])
+                w.below = true;
+            if (s == a[NET_WM_STATE_STICKY])
+                w.sticky = true;
         }
     } else if (atom == a[NET_WM_DESKTOP]) {
         w.desktop = decodeCardinal(p);
@@ -559,17 +625,22 @@ void Session::applyProperty(xcb_window_t window, xcb_atom_t atom, const Property
         w.canMove = w.canResize = w.canFullScreen = w.canMinimize = false;
         w.haveAllowedActions = p.type != XCB_NONE;
         for (std::uint32_t s : decodeList32(p)) {
-            if (s == a[NET_WM_ACTION_MOVE]) w.canMove = true;
-            if (s == a[NET_WM_ACTION_RESIZE]) w.canResize = true;
-            if (s == a[NET_WM_ACTION_FULLSCREEN]) w.canFullScreen = true;
-            if (s == a[NET_WM_ACTION_MINIMIZE]) w.canMinimize = true;
+            if (s == a[NET_WM_ACTION_MOVE])
+                w.canMove = true;
+            if (s == a[NET_WM_ACTION_RESIZE])
+                w.canResize = true;
+            if (s == a[NET_WM_ACTION_FULLSCREEN])
+                w.canFullScreen = true;
+            if (s == a[NET_WM_ACTION_MINIMIZE])
+                w.canMinimize = true;
         }
     } else if (atom == XCB_ATOM_WM_NORMAL_HINTS) {
         w.hints = decodeSizeHints(p);
     } else if (atom == a[NET_WM_PID]) {
         w.netWmPid = decodePid(p);
         // Only a window X-Resource cannot attribute is trusted with its own claim.
-        if (!haveRes_ && w.netWmPid) watchProcess(*w.netWmPid);
+        if (!haveRes_ && w.netWmPid)
+            watchProcess(*w.netWmPid);
     } else if (atom == a[NET_WM_WINDOW_TYPE]) {
         std::vector<std::uint32_t> types = decodeList32(p);
         w.haveType = false;
@@ -577,15 +648,20 @@ void Session::applyProperty(xcb_window_t window, xcb_atom_t atom, const Property
         // The list is in order of preference: the first type we know wins.
         for (std::uint32_t t : types) {
             std::optional<WindowType> known;
-            if (t == a[NET_WM_WINDOW_TYPE_NORMAL]) known = WindowType::normal;
-            if (t == a[NET_WM_WINDOW_TYPE_DIALOG]) known = WindowType::dialog;
+            if (t == a[NET_WM_WINDOW_TYPE_NORMAL])
+                known = WindowType::normal;
+            if (t == a[NET_WM_WINDOW_TYPE_DIALOG])
+                known = WindowType::dialog;
             if (t == a[NET_WM_WINDOW_TYPE_UTILITY] || t == a[NET_WM_WINDOW_TYPE_TOOLBAR] ||
                 t == a[NET_WM_WINDOW_TYPE_MENU]) {
                 known = WindowType::utility;
             }
-            if (t == a[NET_WM_WINDOW_TYPE_DOCK]) known = WindowType::dock;
-            if (t == a[NET_WM_WINDOW_TYPE_DESKTOP]) known = WindowType::desktop;
-            if (t == a[NET_WM_WINDOW_TYPE_SPLASH]) known = WindowType::splash;
+            if (t == a[NET_WM_WINDOW_TYPE_DOCK])
+                known = WindowType::dock;
+            if (t == a[NET_WM_WINDOW_TYPE_DESKTOP])
+                known = WindowType::desktop;
+            if (t == a[NET_WM_WINDOW_TYPE_SPLASH])
+                known = WindowType::splash;
             if (known) {
                 w.type = *known;
                 w.haveType = true;
@@ -634,16 +710,19 @@ void Session::handleEvent(xcb_generic_event_t* ev) {
             } else if (e->window == root_) {
                 for (A atom : {NET_CLIENT_LIST, NET_CLIENT_LIST_STACKING, NET_ACTIVE_WINDOW,
                                NET_CURRENT_DESKTOP, NET_WORKAREA}) {
-                    if (e->atom == a[atom]) queueProperty(root_, e->atom);
+                    if (e->atom == a[atom])
+                        queueProperty(root_, e->atom);
                 }
             } else if (windows_.count(e->window)) {
-                static constexpr A watched[] = {NET_WM_NAME, NET_WM_STATE, NET_WM_DESKTOP,
-                                                NET_WM_ALLOWED_ACTIONS, NET_WM_PID,
-                                                NET_WM_WINDOW_TYPE, NET_FRAME_EXTENTS, WM_STATE};
+                static constexpr A watched[] = {
+                    NET_WM_NAME, NET_WM_STATE,       NET_WM_DESKTOP,    NET_WM_ALLOWED_ACTIONS,
+                    NET_WM_PID,  NET_WM_WINDOW_TYPE, NET_FRAME_EXTENTS, WM_STATE};
                 bool wanted = e->atom == XCB_ATOM_WM_NAME || e->atom == XCB_ATOM_WM_NORMAL_HINTS ||
                               e->atom == XCB_ATOM_WM_TRANSIENT_FOR || e->atom == XCB_ATOM_WM_CLASS;
-                for (A atom : watched) wanted = wanted || e->atom == a[atom];
-                if (wanted) queueProperty(e->window, e->atom);
+                for (A atom : watched)
+                    wanted = wanted || e->atom == a[atom];
+                if (wanted)
+                    queueProperty(e->window, e->atom);
             }
             break;
         }
@@ -653,27 +732,48 @@ void Session::handleEvent(xcb_generic_event_t* ev) {
                 monitorsDirty_ = true;
                 break;
             }
+            // The client's own size (its decorations are the frame minus this).
+            if (e->event == e->window) {
+                auto c = windows_.find(e->window);
+                if (c != windows_.end() &&
+                    (!c->second.haveClientSize ||
+                     sequenceAtLeast(ev->full_sequence, c->second.clientSequence))) {
+                    c->second.clientSize = {static_cast<double>(e->width),
+                                            static_cast<double>(e->height)};
+                    c->second.haveClientSize = true;
+                    c->second.clientSequence = ev->full_sequence;
+                }
+            }
             // Frames are root children: their notifications arrive through the root.
-            if (e->event != root_) break;
+            if (e->event != root_)
+                break;
             auto f = frameToClient_.find(e->window);
-            if (f == frameToClient_.end()) break;
+            if (f == frameToClient_.end())
+                break;
             auto it = windows_.find(f->second);
-            if (it == windows_.end()) break;
+            if (it == windows_.end())
+                break;
             WindowRecord& w = it->second;
-            if (w.haveGeometry && !sequenceAtLeast(ev->full_sequence, w.geometrySequence)) break;
+            if (w.haveGeometry && !sequenceAtLeast(ev->full_sequence, w.geometrySequence))
+                break;
             w.outer = {static_cast<double>(e->x), static_cast<double>(e->y),
                        static_cast<double>(e->width + 2 * e->border_width),
                        static_cast<double>(e->height + 2 * e->border_width)};
             w.haveGeometry = true;
             w.geometrySequence = ev->full_sequence;
-            if (w.expected && *w.expected == w.outer) w.expected.reset();
+            if (w.expected && !w.outgoing && *w.expected == w.outer) {
+                w.expected.reset();
+                w.inFlight = false;
+            }
             break;
         }
         case XCB_MAP_NOTIFY: {
             auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
             auto it = windows_.find(e->window);
-            if (e->event != e->window || it == windows_.end()) break;
-            if (!sequenceAtLeast(ev->full_sequence, it->second.mapSequence)) break;
+            if (e->event != e->window || it == windows_.end())
+                break;
+            if (!sequenceAtLeast(ev->full_sequence, it->second.mapSequence))
+                break;
             it->second.mapped = true;
             it->second.mapSequence = ev->full_sequence;
             noteMapped(e->window, ev->full_sequence);
@@ -682,15 +782,18 @@ void Session::handleEvent(xcb_generic_event_t* ev) {
         case XCB_UNMAP_NOTIFY: {
             auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
             auto it = windows_.find(e->window);
-            if (e->event != e->window || it == windows_.end()) break;
-            if (!sequenceAtLeast(ev->full_sequence, it->second.mapSequence)) break;
+            if (e->event != e->window || it == windows_.end())
+                break;
+            if (!sequenceAtLeast(ev->full_sequence, it->second.mapSequence))
+                break;
             it->second.mapped = false;
             it->second.mapSequence = ev->full_sequence;
             break;
         }
         case XCB_DESTROY_NOTIFY: {
             auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(ev);
-            if (!windows_.count(e->window)) break;
+            if (!windows_.count(e->window))
+                break;
             forget(e->window);
             // A list read since may already name a new window that reuses this id.
             if (std::find(clientList_.begin(), clientList_.end(), e->window) != clientList_.end()) {
@@ -700,7 +803,8 @@ void Session::handleEvent(xcb_generic_event_t* ev) {
         }
         case XCB_REPARENT_NOTIFY: {
             auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(ev);
-            if (e->event != e->window || !windows_.count(e->window)) break;
+            if (e->event != e->window || !windows_.count(e->window))
+                break;
             auto tree = xcb_query_tree(conn_, e->window);
             fetches_.push_back({Fetch::Kind::tree, e->window, e->window, 0, tree.sequence, 0});
             break;
@@ -714,18 +818,22 @@ void Session::noteMapped(xcb_window_t id, std::uint32_t sequence) {
     const WindowRecord& w = windows_.at(id);
     Pid pid = w.pid();
     auto h = hidden_.find(pid);
-    if (h == hidden_.end() || !h->second.count(id)) return;
+    if (h == hidden_.end() || !h->second.count(id))
+        return;
     auto seq = hideSequence_.find(pid);
-    if (seq != hideSequence_.end() && !sequenceAtLeast(sequence, seq->second)) return;
+    if (seq != hideSequence_.end() && !sequenceAtLeast(sequence, seq->second))
+        return;
     // Someone else brought back a window that the hide took: the application is shown again.
     unhide(pid);
 }
 
 void Session::checkActiveApplication() {
     const WindowRecord* w = window(activeWindow_);
-    if (!w || w->pid() == 0 || w->pid() == activePid_) return;
+    if (!w || w->pid() == 0 || w->pid() == activePid_)
+        return;
     activePid_ = w->pid();
-    if (listener_.activeApplicationChanged) listener_.activeApplicationChanged(activePid_);
+    if (listener_.activeApplicationChanged)
+        listener_.activeApplicationChanged(activePid_);
 }
 
 const WindowRecord* Session::window(xcb_window_t id) const {
@@ -737,12 +845,14 @@ std::vector<const WindowRecord*> Session::stacking() const {
     std::vector<const WindowRecord*> out;
     std::set<xcb_window_t> seen;
     for (xcb_window_t id : stackingList_) {
-        if (const WindowRecord* w = window(id); w && seen.insert(id).second) out.push_back(w);
+        if (const WindowRecord* w = window(id); w && seen.insert(id).second)
+            out.push_back(w);
     }
     // Windows the stacking list does not have yet go below the ones it orders.
     std::vector<const WindowRecord*> rest;
     for (xcb_window_t id : clientList_) {
-        if (const WindowRecord* w = window(id); w && seen.insert(id).second) rest.push_back(w);
+        if (const WindowRecord* w = window(id); w && seen.insert(id).second)
+            rest.push_back(w);
     }
     out.insert(out.begin(), rest.begin(), rest.end());
     return out;
@@ -759,8 +869,10 @@ bool Session::isViewable(const WindowRecord& w) const {
 
 bool Session::isMinimized(const WindowRecord& w) const {
     auto h = hidden_.find(w.pid());
-    if (h != hidden_.end() && h->second.count(w.id)) return false;
-    if (w.hiddenState) return true;
+    if (h != hidden_.end() && h->second.count(w.id))
+        return false;
+    if (w.hiddenState)
+        return true;
     return w.wmState && *w.wmState == iconicState && isOnCurrentDesktop(w);
 }
 
@@ -769,33 +881,35 @@ Rect Session::outerFrameAX(const WindowRecord& w) const {
     return {p.x, p.y, w.outer.width, w.outer.height};
 }
 
-std::vector<Rect> Session::monitorWorkAreas() const {
+void Session::updateWorkAreas() {
     std::optional<Rect> work;
-    if (!workArea_.empty()) work = decodeWorkArea({XCB_ATOM_CARDINAL, 32, workArea_}, currentDesktop_);
+    if (!workArea_.empty())
+        work = decodeWorkArea({XCB_ATOM_CARDINAL, 32, workArea_}, currentDesktop_);
     std::vector<Rect> out;
     for (const Monitor& m : monitors_) {
         Rect r = m.frame;
         if (work) {
             double x0 = std::max(r.x, work->x), y0 = std::max(r.y, work->y);
             double x1 = std::min(r.maxX(), work->maxX()), y1 = std::min(r.maxY(), work->maxY());
-            if (x1 > x0 && y1 > y0) r = {x0, y0, x1 - x0, y1 - y0};
+            if (x1 > x0 && y1 > y0)
+                r = {x0, y0, x1 - x0, y1 - y0};
         }
         out.push_back(r);
     }
-    return out;
+    workAreas_ = std::move(out);
 }
 
 std::vector<Screen> Session::screens() const {
     std::vector<Screen> out;
-    if (monitors_.empty()) return out;
+    if (monitors_.empty())
+        return out;
     double primaryHeight = monitors_.front().frame.height;
     auto toAppKit = [&](const Rect& root) {
         Point p = rootToAX(root.origin());
         return Rect{p.x, primaryHeight - (p.y + root.height), root.width, root.height};
     };
-    std::vector<Rect> work = monitorWorkAreas();
-    for (std::size_t i = 0; i < monitors_.size(); ++i) {
-        out.push_back({toAppKit(monitors_[i].frame), toAppKit(work[i])});
+    for (std::size_t i = 0; i < monitors_.size() && i < workAreas_.size(); ++i) {
+        out.push_back({toAppKit(monitors_[i].frame), toAppKit(workAreas_[i])});
     }
     return out;
 }
@@ -803,6 +917,9 @@ std::vector<Screen> Session::screens() const {
 void Session::clientMessage(xcb_window_t window, xcb_atom_t type, std::uint32_t d0,
                             std::uint32_t d1, std::uint32_t d2, std::uint32_t d3,
                             std::uint32_t d4) {
+    // Merged geometry writes go first, so requests reach the window manager in call order.
+    if (type != atoms_->a[NET_MOVERESIZE_WINDOW] && type != atoms_->a[NET_WM_STATE])
+        sendWrites();
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
@@ -820,7 +937,9 @@ void Session::clientMessage(xcb_window_t window, xcb_atom_t type, std::uint32_t 
 
 void Session::settle(xcb_window_t id) {
     auto it = windows_.find(id);
-    if (it == windows_.end() || !it->second.expected) return;
+    if (it == windows_.end() || !it->second.expected)
+        return;
+    flush();
     double left = it->second.expectedDeadline - now();
     if (left > 0) {
         waitUntil(
@@ -831,15 +950,57 @@ void Session::settle(xcb_window_t id) {
             left);
     }
     it = windows_.find(id);
-    if (it != windows_.end()) it->second.expected.reset();
+    if (it != windows_.end()) {
+        it->second.expected.reset();
+        it->second.inFlight = false;
+    }
+}
+
+bool Session::leaveMaximized(xcb_window_t id) {
+    const AtomTable& a = *atoms_;
+    sendWrites();
+    Rect maximized = windows_.at(id).outer;
+    Size maximizedClient = windows_.at(id).clientSize;
+    clientMessage(id, a[NET_WM_STATE], 0, a[NET_WM_STATE_MAXIMIZED_VERT],
+                  a[NET_WM_STATE_MAXIMIZED_HORZ], sourcePager);
+    xcb_flush(conn_);
+    // The window manager redecorates the frame and gives back the earlier geometry: the frame,
+    // the client and the new frame extents each arrive on their own; the decorations are known
+    // once all three agree.
+    waitUntil(
+        [&] {
+            const WindowRecord* w = window(id);
+            if (!w)
+                return true;
+            FrameExtents e = w->extents.value_or(FrameExtents{});
+            return !w->maxVert && !w->maxHorz && w->outer != maximized &&
+                   w->clientSize != maximizedClient &&
+                   w->outer.width - w->clientSize.width == e.left + e.right &&
+                   w->outer.height - w->clientSize.height == e.top + e.bottom;
+        },
+        writeDeadline);
+    sync();
+    return window(id) != nullptr;
 }
 
 bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::optional<Size> size) {
     auto it = windows_.find(id);
-    if (it == windows_.end()) return false;
+    if (it == windows_.end())
+        return false;
+    // A maximized window ignores moves, and its frame extents are not the ones it will have:
+    // leave the maximized state first (the one write that waits, once per maximized window).
+    if ((it->second.maxVert || it->second.maxHorz) && !it->second.fullScreen) {
+        if (!leaveMaximized(id))
+            return false;
+        it = windows_.find(id);
+        it->second.expected.reset();
+        it->second.inFlight = false;
+    }
     WindowRecord& w = it->second;
-    double t = now();
-    if (w.expected && t > w.expectedDeadline) w.expected.reset();
+    if (w.inFlight && !w.outgoing && now() > w.expectedDeadline) {
+        w.expected.reset();
+        w.inFlight = false;
+    }
     // Successive writes build on the geometry the previous ones will produce.
     Rect base = w.expected.value_or(w.outer);
     Rect want = base;
@@ -852,46 +1013,77 @@ bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::op
         want.width = roundSide(size->width);
         want.height = roundSide(size->height);
     }
+    // The decorations' width and height, from the frame extents: they change only when the
+    // window is redecorated, while the frame and the client are configured one after the other
+    // (their difference is wrong in between).
     FrameExtents ext = w.extents.value_or(FrameExtents{});
-    Size client = constrainClientSize(w.hints, roundSide(want.width) - ext.left - ext.right,
-                                      roundSide(want.height) - ext.top - ext.bottom);
-    Rect desired{want.x, want.y, client.width + ext.left + ext.right,
-                 client.height + ext.top + ext.bottom};
+    std::int32_t decoW = ext.left + ext.right, decoH = ext.top + ext.bottom;
+    Size client =
+        constrainClientSize(w.hints, roundSide(want.width) - decoW, roundSide(want.height) - decoH);
+    Rect desired{want.x, want.y, client.width + decoW, client.height + decoH};
     Rect predicted;
     if (w.fullScreen) {
         predicted = base;  // the window manager keeps a full-screen window on its monitor
     } else {
         bool normal = w.type != WindowType::desktop && w.type != WindowType::dock &&
                       w.type != WindowType::splash;
-        std::vector<Rect> areas = monitorWorkAreas();
-        predicted = keepOnScreen(base, desired, areas, normal);
+        // The window manager compares with the geometry it has when it handles the request.
+        Rect old = w.inFlight && w.sent ? *w.sent : w.outer;
+        predicted = keepOnScreen(old, desired, workAreas_, normal);
     }
-    // Nothing would change: no request, no wait. Only against settled geometry: while a write
+    // Nothing would change: no request, no wait. Only against settled geometry: while a request
     // is in flight, someone else may have moved the window since, so the request always goes.
-    if (!w.expected && predicted == base) return true;
-    const AtomTable& a = *atoms_;
-    if (w.maxVert || w.maxHorz) {
-        // A maximized window ignores moves: leave the maximized state first.
-        clientMessage(id, a[NET_WM_STATE], 0, a[NET_WM_STATE_MAXIMIZED_VERT],
-                      a[NET_WM_STATE_MAXIMIZED_HORZ], sourcePager);
+    if (!w.inFlight && predicted == w.outer) {
+        w.outgoing.reset();  // an earlier write not sent yet is undone: nothing goes
+        w.expected.reset();
+        return true;
     }
-    // NorthWest gravity, all four fields, from a pager; x and y place the outer frame.
-    constexpr std::uint32_t flags = 1u | (0xFu << 8) | (sourcePager << 12);
-    clientMessage(id, a[NET_MOVERESIZE_WINDOW], flags,
-                  static_cast<std::uint32_t>(static_cast<std::int32_t>(desired.x)),
-                  static_cast<std::uint32_t>(static_cast<std::int32_t>(desired.y)),
-                  static_cast<std::uint32_t>(client.width),
-                  static_cast<std::uint32_t>(client.height));
-    // Not flushed here: a burst of writes leaves in one go when events are next processed (the
-    // host does that before its loop blocks) or when a read waits.
+    if (!w.outgoing)
+        outgoingWrites_.push_back(id);
+    w.outgoing = Rect{desired.x, desired.y, client.width, client.height};
     w.expected = predicted;
-    w.expectedDeadline = t + writeDeadline;
     return true;
+}
+
+void Session::sendWrites() {
+    if (outgoingWrites_.empty())
+        return;
+    const AtomTable& a = *atoms_;
+    double t = now();
+    // The messages sent here never come back into this function, so the list can be walked
+    // in place (and keeps its capacity for the next burst).
+    for (xcb_window_t id : outgoingWrites_) {
+        auto it = windows_.find(id);
+        if (it == windows_.end() || !it->second.outgoing)
+            continue;
+        WindowRecord& w = it->second;
+        Rect r = *w.outgoing;
+        w.outgoing.reset();
+        // NorthWest gravity, all four fields, from a pager; x and y place the outer frame.
+        constexpr std::uint32_t flags = 1u | (0xFu << 8) | (sourcePager << 12);
+        clientMessage(id, a[NET_MOVERESIZE_WINDOW], flags,
+                      static_cast<std::uint32_t>(static_cast<std::int32_t>(r.x)),
+                      static_cast<std::uint32_t>(static_cast<std::int32_t>(r.y)),
+                      static_cast<std::uint32_t>(r.width), static_cast<std::uint32_t>(r.height));
+        w.inFlight = true;
+        w.sent = w.expected;
+        w.expectedDeadline = t + writeDeadline;
+    }
+    outgoingWrites_.clear();
+}
+
+void Session::flush() {
+    sendWrites();
+    xcb_flush(conn_);
 }
 
 void Session::setFullScreen(xcb_window_t id, bool on) {
     const AtomTable& a = *atoms_;
-    if (auto it = windows_.find(id); it != windows_.end()) it->second.expected.reset();
+    sendWrites();
+    if (auto it = windows_.find(id); it != windows_.end()) {
+        it->second.expected.reset();
+        it->second.inFlight = false;
+    }
     clientMessage(id, a[NET_WM_STATE], on ? 1 : 0, a[NET_WM_STATE_FULLSCREEN], 0, sourcePager);
     xcb_flush(conn_);
 }
@@ -901,11 +1093,14 @@ void Session::iconify(xcb_window_t id) {
     xcb_flush(conn_);
 }
 
-void Session::deiconify(xcb_window_t id) { activate(id); }
+void Session::deiconify(xcb_window_t id) {
+    activate(id);
+}
 
 void Session::raise(xcb_window_t id) {
     const WindowRecord* w = window(id);
-    if (!w) return;
+    if (!w)
+        return;
     const AtomTable& a = *atoms_;
     if (!isOnCurrentDesktop(*w)) {
         clientMessage(id, a[NET_WM_DESKTOP], currentDesktop_, sourcePager);
@@ -918,7 +1113,8 @@ void Session::raise(xcb_window_t id) {
 
 void Session::activate(xcb_window_t id) {
     const WindowRecord* w = window(id);
-    if (!w) return;
+    if (!w)
+        return;
     const AtomTable& a = *atoms_;
     // The window manager does not activate across desktops: bring the window here first.
     if (!isOnCurrentDesktop(*w)) {
@@ -947,7 +1143,8 @@ std::vector<const WindowRecord*> Session::windowsOf(Pid pid) const {
     std::vector<const WindowRecord*> out;
     std::vector<const WindowRecord*> all = stacking();
     for (auto i = all.rbegin(); i != all.rend(); ++i) {
-        if ((*i)->pid() == pid) out.push_back(*i);
+        if ((*i)->pid() == pid)
+            out.push_back(*i);
     }
     return out;
 }
@@ -960,16 +1157,20 @@ void Session::sync() {
 }
 
 bool Session::hide(Pid pid) {
-    if (pid <= 0 || processEnded(pid)) return false;
-    if (hidden_.count(pid)) return true;
+    if (pid <= 0 || processEnded(pid))
+        return false;
+    if (hidden_.count(pid))
+        return true;
     // Which windows the user has minimized must be known as of now, not as of the last event
     // processed: the unhide must leave exactly those alone.
     sync();
     std::set<xcb_window_t> took;
     for (const WindowRecord* w : windowsOf(pid)) {
         // A window the user minimized, or one on another desktop, is not the hide's to take.
-        if (isMinimized(*w) || !isOnCurrentDesktop(*w)) continue;
-        if (w->type == WindowType::dock || w->type == WindowType::desktop) continue;
+        if (isMinimized(*w) || !isOnCurrentDesktop(*w))
+            continue;
+        if (w->type == WindowType::dock || w->type == WindowType::desktop)
+            continue;
         iconify(w->id);
         took.insert(w->id);
     }
@@ -984,13 +1185,15 @@ bool Session::hide(Pid pid) {
 
 bool Session::unhide(Pid pid) {
     auto it = hidden_.find(pid);
-    if (it == hidden_.end()) return false;
+    if (it == hidden_.end())
+        return false;
     std::set<xcb_window_t> took = std::move(it->second);
     hidden_.erase(it);
     hideSequence_.erase(pid);
     // Back in their stacking order, bottom first, so the top one ends up on top again.
     for (const WindowRecord* w : stacking()) {
-        if (!took.count(w->id)) continue;
+        if (!took.count(w->id))
+            continue;
         xcb_map_window(conn_, w->id);
     }
     xcb_flush(conn_);
@@ -999,16 +1202,19 @@ bool Session::unhide(Pid pid) {
 
 xcb_window_t Session::lastRaised(Pid pid) const {
     auto it = lastRaised_.find(pid);
-    if (it == lastRaised_.end()) return XCB_NONE;
+    if (it == lastRaised_.end())
+        return XCB_NONE;
     const WindowRecord* w = window(it->second);
     return w && w->pid() == pid ? it->second : XCB_NONE;
 }
 
 void Session::watchProcess(Pid pid) {
-    if (pid <= 0 || pidfds_.count(pid) || ended_.count(pid)) return;
+    if (pid <= 0 || pidfds_.count(pid) || ended_.count(pid))
+        return;
     int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) {
-        if (errno == ESRCH) ended_.insert(pid);
+        if (errno == ESRCH)
+            ended_.insert(pid);
         return;
     }
     pidfds_[pid] = fd;
@@ -1019,16 +1225,19 @@ void Session::watchProcess(Pid pid) {
 }
 
 void Session::checkProcesses() {
-    if (pidfds_.empty()) return;
+    if (pidfds_.empty())
+        return;
     std::vector<pollfd> fds;
     std::vector<Pid> pids;
     for (auto& [pid, fd] : pidfds_) {
         fds.push_back({fd, POLLIN, 0});
         pids.push_back(pid);
     }
-    if (poll(fds.data(), fds.size(), 0) <= 0) return;
+    if (poll(fds.data(), fds.size(), 0) <= 0)
+        return;
     for (std::size_t i = 0; i < fds.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
         Pid pid = pids[i];
         epoll_ctl(epollFd_, EPOLL_CTL_DEL, fds[i].fd, nullptr);
         close(fds[i].fd);
@@ -1036,12 +1245,14 @@ void Session::checkProcesses() {
         ended_.insert(pid);
         hidden_.erase(pid);
         lastRaised_.erase(pid);
-        if (listener_.processEnded) listener_.processEnded(pid);
+        if (listener_.processEnded)
+            listener_.processEnded(pid);
     }
 }
 
 bool Session::processEnded(Pid pid) const {
-    if (pid <= 0 || ended_.count(pid)) return true;
+    if (pid <= 0 || ended_.count(pid))
+        return true;
     if (pidfds_.count(pid)) {
         pollfd p{pidfds_.at(pid), POLLIN, 0};
         return poll(&p, 1, 0) > 0;
@@ -1050,9 +1261,10 @@ bool Session::processEnded(Pid pid) const {
 }
 
 std::optional<Image> Session::icon(xcb_window_t id) {
-    if (!windows_.count(id)) return std::nullopt;
-    auto c = xcb_get_property(conn_, 0, id, atoms_->a[NET_WM_ICON], XCB_ATOM_CARDINAL, 0,
-                              iconLongs);
+    if (!windows_.count(id))
+        return std::nullopt;
+    auto c =
+        xcb_get_property(conn_, 0, id, atoms_->a[NET_WM_ICON], XCB_ATOM_CARDINAL, 0, iconLongs);
     xcb_generic_error_t* err = nullptr;
     roundTrips_++;
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn_, c, &err));
@@ -1060,19 +1272,24 @@ std::optional<Image> Session::icon(xcb_window_t id) {
         handleError(err);
         std::free(err);
     }
-    if (!r) return std::nullopt;
-    PropertyBytes p{r->type, r->format,
-                    {static_cast<const std::uint8_t*>(xcb_get_property_value(r.get())),
-                     static_cast<std::size_t>(std::max(0, xcb_get_property_value_length(r.get())))}};
+    if (!r)
+        return std::nullopt;
+    PropertyBytes p{
+        r->type,
+        r->format,
+        {static_cast<const std::uint8_t*>(xcb_get_property_value(r.get())),
+         static_cast<std::size_t>(std::max(0, xcb_get_property_value_length(r.get())))}};
     return decodeIcon(p);
 }
 
 bool Session::fakePointer(int kind, Point rootPoint) {
-    if (!haveXtest_) return false;
+    if (!haveXtest_)
+        return false;
     auto x = static_cast<std::int16_t>(std::clamp(std::lround(rootPoint.x), -32768L, 32767L));
     auto y = static_cast<std::int16_t>(std::clamp(std::lround(rootPoint.y), -32768L, 32767L));
     xcb_test_fake_input(conn_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, x, y, 0);
-    if (kind == 0) xcb_test_fake_input(conn_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    if (kind == 0)
+        xcb_test_fake_input(conn_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
     if (kind == 1) {
         xcb_test_fake_input(conn_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
     }

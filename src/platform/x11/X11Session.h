@@ -32,6 +32,9 @@ struct WindowRecord {
     bool haveGeometry = false;
     std::uint32_t geometrySequence = 0;  // frame events older than the geometry read are stale
     std::optional<FrameExtents> extents;
+    Size clientSize;  // the client window's own size
+    bool haveClientSize = false;
+    std::uint32_t clientSequence = 0;
     std::optional<std::string> netName;
     std::optional<std::string> wmName;
     bool fullScreen = false, hiddenState = false, maxVert = false, maxHorz = false;
@@ -49,9 +52,13 @@ struct WindowRecord {
     bool mapped = false;
     std::uint32_t mapSequence = 0;
     std::optional<std::uint32_t> wmState;  // 1 normal, 3 iconic
-    // Read-after-write: the outer frame the window manager will give the last request.
+    // Read-after-write: the outer frame the window manager will give the requests so far.
     std::optional<Rect> expected;
     double expectedDeadline = 0;
+    bool inFlight = false;     // a request was sent and its geometry not seen yet
+    std::optional<Rect> sent;  // the geometry predicted for the request in flight
+    // The request not sent yet: successive writes before a flush merge into one.
+    std::optional<Rect> outgoing;  // x, y of the outer frame; width, height of the client
 
     Pid pid() const { return resPid ? *resPid : netWmPid.value_or(0); }
     std::string title() const { return netName ? *netName : wmName.value_or(""); }
@@ -72,7 +79,7 @@ struct SessionListener {
 };
 
 class Session {
-public:
+  public:
     static std::unique_ptr<Session> connect(const char* display, std::string* error);
     ~Session();
     Session(const Session&) = delete;
@@ -114,8 +121,11 @@ public:
     // Read-after-write: waits (at most the deadline of the last write) until the cache holds the
     // geometry that the last write on this window will produce.
     void settle(xcb_window_t id);
-    // Geometry writes, in AX space. Never wait. False when the window is unknown.
+    // Geometry writes, in AX space. Never wait. False when the window is unknown. Writes to one
+    // window before the next flush go out as one request.
     bool requestFrame(xcb_window_t id, std::optional<Point> origin, std::optional<Size> size);
+    // Sends the merged geometry writes and everything else queued.
+    void flush();
 
     // Window-manager requests. Each is a client message to the root window.
     void setFullScreen(xcb_window_t id, bool on);
@@ -139,7 +149,7 @@ public:
     // Fake pointer input (XTEST), in root coordinates.
     bool fakePointer(int kind, Point root);
 
-private:
+  private:
     Session() = default;
     struct Fetch;
     void handleEvent(xcb_generic_event_t* ev);
@@ -158,7 +168,9 @@ private:
     void forget(xcb_window_t id);
     void noteMapped(xcb_window_t id, std::uint32_t sequence);
     void checkActiveApplication();
-    std::vector<Rect> monitorWorkAreas() const;
+    void updateWorkAreas();
+    void sendWrites();
+    bool leaveMaximized(xcb_window_t id);
     bool isOurs(std::uint32_t resource) const;
     double now() const;
 
@@ -187,6 +199,8 @@ private:
     std::vector<std::uint8_t> workArea_;  // raw _NET_WORKAREA, format 32
     std::vector<Monitor> monitors_;
     Point axOrigin_;
+    std::vector<Rect> workAreas_;  // each monitor's part of the work area, root coordinates
+    std::vector<xcb_window_t> outgoingWrites_;  // windows with an outgoing request, in order
     bool monitorsDirty_ = false;
 
     std::vector<Fetch> fetches_;

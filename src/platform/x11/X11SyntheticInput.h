@@ -8,11 +8,11 @@ namespace nestora::x11 {
 class Session;
 
 class X11SyntheticInput final : public SyntheticInput {
-public:
+  public:
     explicit X11SyntheticInput(Session& session) : session_(session) {}
     bool post(MouseEventKind kind, Point point) override;
 
-private:
+  private:
     Session& session_;
 };
 

@@ -13,23 +13,28 @@ constexpr std::int64_t desktopLayer = -2147483603;
 }  // namespace
 
 std::optional<std::vector<WindowInfo>> X11WindowServer::windowList(std::uint32_t options) {
-    if (session_.broken()) return std::nullopt;
+    if (session_.broken())
+        return std::nullopt;
     std::vector<WindowInfo> out;
     std::vector<const WindowRecord*> all = session_.stacking();
     for (auto i = all.rbegin(); i != all.rend(); ++i) {
         const WindowRecord& w = **i;
         bool desktopElement = w.type == WindowType::desktop;
-        if ((options & windowlist::excludeDesktopElements) && desktopElement) continue;
+        if ((options & windowlist::excludeDesktopElements) && desktopElement)
+            continue;
         bool onScreen = session_.isViewable(w);
-        if ((options & windowlist::onScreenOnly) && !onScreen) continue;
+        if ((options & windowlist::onScreenOnly) && !onScreen)
+            continue;
         WindowInfo info;
         info.number = w.id;
-        info.layer = desktopElement             ? desktopLayer
+        info.layer = desktopElement               ? desktopLayer
                      : w.type == WindowType::dock ? dockLayer
                      : w.above                    ? floatingLayer
                                                   : 0;
-        if (w.pid() > 0) info.ownerPid = w.pid();
-        if (w.haveGeometry) info.bounds = session_.outerFrameAX(w);
+        if (w.pid() > 0)
+            info.ownerPid = w.pid();
+        if (w.haveGeometry)
+            info.bounds = session_.outerFrameAX(w);
         info.onScreen = onScreen;
         info.name = w.title();
         out.push_back(std::move(info));

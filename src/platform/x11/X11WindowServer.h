@@ -9,11 +9,11 @@ namespace nestora::x11 {
 class Session;
 
 class X11WindowServer final : public WindowServer {
-public:
+  public:
     explicit X11WindowServer(Session& session) : session_(session) {}
     std::optional<std::vector<WindowInfo>> windowList(std::uint32_t options) override;
 
-private:
+  private:
     Session& session_;
 };
 

@@ -26,7 +26,8 @@ std::string lower(std::string s) {
 
 std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::string data(limit, '\0');
     in.read(data.data(), static_cast<std::streamsize>(limit));
     data.resize(static_cast<std::size_t>(in.gcount()));
@@ -40,21 +41,26 @@ struct EntryRef {
 
 // Desktop entries of the applications folders, read once on first use.
 class DesktopIndex {
-public:
+  public:
     std::optional<EntryRef> find(const WmClass& cls) {
-        if (!loaded_) load();
+        if (!loaded_)
+            load();
         for (const std::string& key : {cls.className, cls.instance}) {
-            if (key.empty()) continue;
-            if (auto it = byWmClass_.find(key); it != byWmClass_.end()) return it->second;
+            if (key.empty())
+                continue;
+            if (auto it = byWmClass_.find(key); it != byWmClass_.end())
+                return it->second;
         }
         for (const std::string& key : {cls.className, cls.instance}) {
-            if (key.empty()) continue;
-            if (auto it = byId_.find(lower(key)); it != byId_.end()) return it->second;
+            if (key.empty())
+                continue;
+            if (auto it = byId_.find(lower(key)); it != byId_.end())
+                return it->second;
         }
         return std::nullopt;
     }
 
-private:
+  private:
     void load() {
         loaded_ = true;
         std::vector<std::string> dirs;
@@ -68,15 +74,18 @@ private:
         const char* dataDirs = std::getenv("XDG_DATA_DIRS");
         std::stringstream list(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
         for (std::string d; std::getline(list, d, ':');) {
-            if (!d.empty()) dirs.push_back(d + "/applications");
+            if (!d.empty())
+                dirs.push_back(d + "/applications");
         }
         // Earlier folders win, as the lookup order of desktop entries says.
-        for (const std::string& dir : dirs) scan(dir);
+        for (const std::string& dir : dirs)
+            scan(dir);
     }
 
     void scan(const std::string& dir) {
         DIR* d = opendir(dir.c_str());
-        if (!d) return;
+        if (!d)
+            return;
         constexpr std::size_t maxFiles = 5000;
         std::size_t count = 0;
         while (dirent* e = readdir(d)) {
@@ -86,13 +95,17 @@ private:
                 file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
                 continue;
             }
-            if (++count > maxFiles) break;
+            if (++count > maxFiles)
+                break;
             auto text = readSmallFile(dir + "/" + file, 64 * 1024);
-            if (!text) continue;
+            if (!text)
+                continue;
             DesktopEntry entry = parseDesktopEntry(*text);
-            if (!entry.isApplication || entry.name.empty()) continue;
+            if (!entry.isApplication || entry.name.empty())
+                continue;
             EntryRef ref{file.substr(0, file.size() - suffix.size()), entry.name};
-            if (!entry.startupWmClass.empty()) byWmClass_.emplace(entry.startupWmClass, ref);
+            if (!entry.startupWmClass.empty())
+                byWmClass_.emplace(entry.startupWmClass, ref);
             byId_.emplace(lower(ref.id), ref);
             // Reverse-domain ids ("org.example.Editor") match their last component too.
             if (auto dot = ref.id.rfind('.'); dot != std::string::npos) {
@@ -109,9 +122,12 @@ private:
 
 std::optional<std::string> processName(Pid pid) {
     auto comm = readSmallFile("/proc/" + std::to_string(pid) + "/comm", 256);
-    if (!comm) return std::nullopt;
-    while (!comm->empty() && (comm->back() == '\n' || comm->back() == '\0')) comm->pop_back();
-    if (comm->empty()) return std::nullopt;
+    if (!comm)
+        return std::nullopt;
+    while (!comm->empty() && (comm->back() == '\n' || comm->back() == '\0'))
+        comm->pop_back();
+    if (comm->empty())
+        return std::nullopt;
     return repairUtf8(*comm);
 }
 
@@ -131,7 +147,7 @@ struct X11Workspace::Subscribers {
 namespace {
 
 class X11RunningApplication final : public RunningApplication {
-public:
+  public:
     X11RunningApplication(std::weak_ptr<WorkspaceCore> core, Pid pid)
         : core_(std::move(core)), pid_(pid) {}
 
@@ -147,7 +163,8 @@ public:
                     lastName_ = cls->className;
                 }
             }
-            if (!lastName_) lastName_ = processName(pid_);
+            if (!lastName_)
+                lastName_ = processName(pid_);
         }
         return lastName_;
     }
@@ -168,14 +185,16 @@ public:
 
     ActivationPolicy activationPolicy() const override {
         auto core = core_.lock();
-        if (!core) return ActivationPolicy::prohibited;
+        if (!core)
+            return ActivationPolicy::prohibited;
         auto windows = core->session->windowsOf(pid_);
         for (const WindowRecord* w : windows) {
             if (w->type == WindowType::normal || w->type == WindowType::dialog) {
                 return ActivationPolicy::regular;
             }
         }
-        if (!windows.empty()) return ActivationPolicy::accessory;
+        if (!windows.empty())
+            return ActivationPolicy::accessory;
         // This process counts as regular before its window is managed.
         return pid_ == getpid() ? ActivationPolicy::regular : ActivationPolicy::prohibited;
     }
@@ -192,9 +211,11 @@ public:
 
     std::optional<Image> icon() const override {
         auto core = core_.lock();
-        if (!core) return std::nullopt;
+        if (!core)
+            return std::nullopt;
         for (const WindowRecord* w : core->session->windowsOf(pid_)) {
-            if (auto img = core->session->icon(w->id)) return img;
+            if (auto img = core->session->icon(w->id))
+                return img;
         }
         return std::nullopt;
     }
@@ -211,24 +232,27 @@ public:
 
     bool activate() override {
         auto core = core_.lock();
-        if (!core) return false;
+        if (!core)
+            return false;
         Session& s = *core->session;
         xcb_window_t target = s.lastRaised(pid_);
         if (!target) {
             for (const WindowRecord* w : s.windowsOf(pid_)) {
-                if (w->type == WindowType::dock || w->type == WindowType::desktop) continue;
+                if (w->type == WindowType::dock || w->type == WindowType::desktop)
+                    continue;
                 if (s.isOnCurrentDesktop(*w) && !s.isMinimized(*w)) {
                     target = w->id;
                     break;
                 }
             }
         }
-        if (!target) return false;
+        if (!target)
+            return false;
         s.activate(target);
         return true;
     }
 
-private:
+  private:
     std::optional<WmClass> wmClass(WorkspaceCore& core) const {
         for (const WindowRecord* w : core.session->windowsOf(pid_)) {
             if (w->wmClass && (!w->wmClass->className.empty() || !w->wmClass->instance.empty())) {
@@ -259,7 +283,8 @@ X11Workspace::~X11Workspace() = default;
 
 AppRef X11Workspace::appFor(Pid pid) {
     auto& ref = apps_[pid];
-    if (!ref) ref = std::make_shared<X11RunningApplication>(core_, pid);
+    if (!ref)
+        ref = std::make_shared<X11RunningApplication>(core_, pid);
     return ref;
 }
 
@@ -269,31 +294,39 @@ std::vector<AppRef> X11Workspace::runningApplications() {
     std::vector<const WindowRecord*> all = session_.stacking();
     for (auto i = all.rbegin(); i != all.rend(); ++i) {
         Pid pid = (*i)->pid();
-        if (pid <= 0 || !seen.insert(pid).second || session_.processEnded(pid)) continue;
+        if (pid <= 0 || !seen.insert(pid).second || session_.processEnded(pid))
+            continue;
         out.push_back(appFor(pid));
     }
-    if (!seen.count(getpid())) out.push_back(appFor(getpid()));
+    if (!seen.count(getpid()))
+        out.push_back(appFor(getpid()));
     return out;
 }
 
 AppRef X11Workspace::application(Pid pid) {
-    if (pid <= 0 || session_.processEnded(pid)) return nullptr;
+    if (pid <= 0 || session_.processEnded(pid))
+        return nullptr;
     return appFor(pid);
 }
 
-Pid X11Workspace::currentProcessIdentifier() { return getpid(); }
+Pid X11Workspace::currentProcessIdentifier() {
+    return getpid();
+}
 
 AppRef X11Workspace::frontmostApplication() {
     const WindowRecord* w = session_.window(session_.activeWindow());
-    if (!w || w->pid() <= 0) return nullptr;
+    if (!w || w->pid() <= 0)
+        return nullptr;
     return appFor(w->pid());
 }
 
 bool X11Workspace::openURL(const std::string& url) {
-    if (url.empty()) return false;
+    if (url.empty())
+        return false;
     // Twice forked so the opener is never left as our zombie.
     pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0)
+        return false;
     if (child == 0) {
         if (fork() == 0) {
             execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
@@ -311,7 +344,8 @@ Subscription X11Workspace::subscribe(WorkspaceEvent::Kind kind,
     subscribers_->handlers[id] = {kind, std::move(handler)};
     std::weak_ptr<Subscribers> weak = subscribers_;
     return Subscription([weak, id] {
-        if (auto s = weak.lock()) s->handlers.erase(id);
+        if (auto s = weak.lock())
+            s->handlers.erase(id);
     });
 }
 
@@ -319,16 +353,19 @@ void X11Workspace::post(WorkspaceEvent::Kind kind, AppRef app) {
     std::weak_ptr<Subscribers> weak = subscribers_;
     queue_.async([weak, kind, app = std::move(app)] {
         auto s = weak.lock();
-        if (!s) return;
+        if (!s)
+            return;
         std::vector<int> ids;
         for (auto& [id, entry] : s->handlers) {
-            if (entry.first == kind) ids.push_back(id);
+            if (entry.first == kind)
+                ids.push_back(id);
         }
         WorkspaceEvent event{kind, app};
         for (int id : ids) {
             // A handler may cancel others (or itself): look each one up again.
             auto it = s->handlers.find(id);
-            if (it == s->handlers.end()) continue;
+            if (it == s->handlers.end())
+                continue;
             auto fn = it->second.second;
             fn(event);
         }
@@ -337,13 +374,16 @@ void X11Workspace::post(WorkspaceEvent::Kind kind, AppRef app) {
 
 void X11Workspace::applicationActivated(Pid pid) {
     post(WorkspaceEvent::Kind::applicationActivated, appFor(pid));
-    if (pid == getpid()) post(WorkspaceEvent::Kind::thisApplicationBecameActive, appFor(pid));
+    if (pid == getpid())
+        post(WorkspaceEvent::Kind::thisApplicationBecameActive, appFor(pid));
 }
 
 void X11Workspace::processEnded(Pid pid) {
     post(WorkspaceEvent::Kind::applicationTerminated, appFor(pid));
 }
 
-void X11Workspace::screensChanged() { post(WorkspaceEvent::Kind::screenParametersChanged, nullptr); }
+void X11Workspace::screensChanged() {
+    post(WorkspaceEvent::Kind::screenParametersChanged, nullptr);
+}
 
 }  // namespace nestora::x11

@@ -15,7 +15,7 @@ class Session;
 struct WorkspaceCore;
 
 class X11Workspace final : public Workspace {
-public:
+  public:
     X11Workspace(Session& session, MainQueue& queue);
     ~X11Workspace() override;
 
@@ -33,7 +33,7 @@ public:
     void processEnded(Pid pid);
     void screensChanged();
 
-private:
+  private:
     AppRef appFor(Pid pid);
     void post(WorkspaceEvent::Kind kind, AppRef app);
 
