@@ -45,8 +45,10 @@ void ZezazizerWindowController::restore(const ManagedWindow& tab) {
 void ZezazizerWindowController::restoreAll() {
     // The process is ending: nothing may pin the windows back onto the content area after this,
     // however many event-loop turns run before it exits.
-    if (snapTimer_) snapTimer_->invalidate();
-    if (raiseWorkItem) raiseWorkItem->cancel();
+    if (snapTimer_)
+        snapTimer_->invalidate();
+    if (raiseWorkItem)
+        raiseWorkItem->cancel();
     for (const auto& tab : tabs) {
         // Applications the user hid stay hidden; only our own hides are undone.
         if (hiddenByZezaziz.erase(tab->pid()) > 0)

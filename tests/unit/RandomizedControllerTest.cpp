@@ -65,7 +65,7 @@ class Randomized : public ::testing::Test {
                     return;
                 WindowSetup setup;
                 setup.frame = {double(pick(600)), double(30 + pick(300)), double(200 + pick(700)),
-                              double(150 + pick(500))};
+                               double(150 + pick(500))};
                 if (pick(4) == 0)
                     setup.minSize = Size{setup.frame.width, setup.frame.height};
                 if (pick(6) == 0)
