@@ -159,24 +159,10 @@ class ControllerX11Test : public ::testing::Test {
 
     // Starts the test client and waits until the window manager maps each of its windows.
     Client& spawn(std::vector<std::string> options) {
-        options.insert(options.begin(), NESTORA_XCLIENT_PATH);
         clients.push_back(std::make_unique<Client>());
         Client& c = *clients.back();
-        std::string error;
-        auto process = ChildProcess::start(options, true, &error);
-        if (!process) {
-            ADD_FAILURE() << error;
+        if (!launchClient(c, std::move(options)))
             return c;
-        }
-        c.process = std::move(*process);
-        std::optional<std::string> line = c.process.readLine(10);
-        if (!line || line->rfind("READY", 0) != 0) {
-            ADD_FAILURE() << "test client did not start";
-            return c;
-        }
-        std::istringstream in(line->substr(5));
-        for (std::uint32_t id; in >> id;)
-            c.windows.push_back(id);
         EXPECT_TRUE(waitFor([&] {
             return std::all_of(c.windows.begin(), c.windows.end(), [&](std::uint32_t w) {
                 return desktop->frameOfWindow(w) && raw->wmState(w) == normalState;

@@ -547,25 +547,31 @@ void X11Test::TearDown() {
     desktop.reset();
 }
 
-Client& X11Test::spawn(std::vector<std::string> options, bool waitMapped) {
+bool launchClient(Client& c, std::vector<std::string> options) {
     options.insert(options.begin(), NESTORA_XCLIENT_PATH);
     std::string error;
     auto process = ChildProcess::start(options, true, &error);
-    clients_.push_back(std::make_unique<Client>());
-    Client& c = *clients_.back();
     if (!process) {
         ADD_FAILURE() << error;
-        return c;
+        return false;
     }
     c.process = std::move(*process);
     std::optional<std::string> line = c.process.readLine(10);
     if (!line || line->rfind("READY", 0) != 0) {
         ADD_FAILURE() << "test client did not start";
-        return c;
+        return false;
     }
     std::istringstream in(line->substr(5));
     for (std::uint32_t id; in >> id;)
         c.windows.push_back(id);
+    return true;
+}
+
+Client& X11Test::spawn(std::vector<std::string> options, bool waitMapped) {
+    clients_.push_back(std::make_unique<Client>());
+    Client& c = *clients_.back();
+    if (!launchClient(c, options))
+        return c;
     bool ok = waitFor([&] {
         for (std::uint32_t w : c.windows) {
             if (!managed(w) || (waitMapped && !onScreen(w)))

@@ -131,6 +131,10 @@ struct Client {
     }
 };
 
+// Starts the test client with these options and reads the ids of the windows it created from its
+// "READY" line. False, with a test failure added, when it did not start.
+bool launchClient(Client& client, std::vector<std::string> options);
+
 class X11Test : public ::testing::Test {
   protected:
     void SetUp() override;
