@@ -25,6 +25,25 @@ class Accessibility {
     virtual bool isProcessTrusted(bool prompt) = 0;
     // The element under a point in AX space (diagnostics).
     virtual AXReadResult elementAtPosition(Point point) = 0;
+
+    // Between these two calls the caller writes geometry in quick succession (following a window
+    // being dragged) and does not need reads to wait until the window manager has applied the
+    // writes: a backend that applies writes late may answer with the geometry as requested.
+    // Calls nest.
+    virtual void beginWriteBurst() {}
+    virtual void endWriteBurst() {}
+};
+
+// Holds a write burst open for its lifetime.
+class WriteBurst {
+  public:
+    explicit WriteBurst(Accessibility& ax) : ax_(ax) { ax_.beginWriteBurst(); }
+    ~WriteBurst() { ax_.endWriteBurst(); }
+    WriteBurst(const WriteBurst&) = delete;
+    WriteBurst& operator=(const WriteBurst&) = delete;
+
+  private:
+    Accessibility& ax_;
 };
 
 }  // namespace nestora

@@ -181,6 +181,9 @@ void ZezazizerWindowController::scheduleContinuousWrite(bool positionOnly) {
 }
 
 void ZezazizerWindowController::continuousWrite(bool positionOnly) {
+    // Everything read here only needs the geometry as written: the frames to skip, and the
+    // selected window's frame to order against. None of it may wait for the window manager.
+    WriteBurst burst(platform_.ax);
     lastContinuousWrite = platform_.queue.mediaTime();
     pendingLayoutIsPositionOnly = true;
     auto visible = visibleTabs();

@@ -28,6 +28,27 @@ TEST_F(X11AXTest, FrameReadMatchesTheServerAndExactSetFrameLands) {
     EXPECT_EQ(raw->outerFrame(c.windows[0]), target);
 }
 
+TEST_F(X11AXTest, ReadsInAWriteBurstSeeTheRequestAndNeverWait) {
+    Client& c = spawn({"--geometry", "320x240+40+60"});
+    ASSERT_EQ(c.windows.size(), 1u);
+    const Rect target{300, 200, 500, 400};
+    const std::uint64_t before = desktop->roundTrips();
+    {
+        WriteBurst burst(ax->platform());
+        ASSERT_TRUE(ax->setFrameFast(c.element(), target));
+        // The read and the window list agree on the geometry as requested, with no round trip,
+        // whether or not the window manager has applied it yet.
+        EXPECT_EQ(ax->frame(c.element()), target);
+        auto found = findWindowNumber(desktop->windowServer(), c.pid(), target, 0);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->windowNumber, c.windows[0]);
+    }
+    EXPECT_EQ(desktop->roundTrips(), before);
+    // Outside the burst a read waits until the server holds what was asked.
+    EXPECT_EQ(ax->frame(c.element()), target);
+    EXPECT_EQ(raw->outerFrame(c.windows[0]), target);
+}
+
 TEST_F(X11AXTest, ListsWindowsOfEveryKindMinimizedAndOnOtherDesktops) {
     struct Case {
         const char* name;

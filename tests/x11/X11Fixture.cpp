@@ -236,6 +236,23 @@ bool XServer::start(std::string* error) {
         }
         x.waitForEvent(msLeft(deadline));
     }
+    // It announces itself before it handles requests, and what reaches it in between is lost (a
+    // window mapped then is never managed). A desktop switch, asked for again until it happens,
+    // shows that it handles them now.
+    for (std::uint32_t desktop : {1u, 0u}) {
+        double asked = -1;
+        while (x.currentDesktop() != desktop) {
+            if (steadyNow() >= deadline) {
+                *error = "openbox does not handle requests";
+                return false;
+            }
+            if (steadyNow() - asked >= 0.25) {
+                x.setCurrentDesktop(desktop);
+                asked = steadyNow();
+            }
+            x.waitForEvent(50);
+        }
+    }
     return true;
 }
 

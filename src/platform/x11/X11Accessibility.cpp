@@ -79,7 +79,7 @@ AXReadResult X11Accessibility::copyAttribute(const AXElement& element, std::stri
     if (attribute == axname::size) {
         if (!w->haveGeometry)
             return {axerr::cannotComplete, {}};
-        return {axerr::success, w->outer.size()};
+        return {axerr::success, session_.outerFrameAX(*w).size()};
     }
     if (attribute == axname::title)
         return {axerr::success, w->title()};
@@ -192,6 +192,14 @@ AXReadResult X11Accessibility::elementAtPosition(Point point) {
         }
     }
     return {axerr::noValue, {}};
+}
+
+void X11Accessibility::beginWriteBurst() {
+    session_.beginWriteBurst();
+}
+
+void X11Accessibility::endWriteBurst() {
+    session_.endWriteBurst();
 }
 
 }  // namespace nestora::x11

@@ -22,6 +22,8 @@ class X11Accessibility final : public Accessibility {
     AXError performAction(const AXElement& element, std::string_view action) override;
     bool isProcessTrusted(bool prompt) override;
     AXReadResult elementAtPosition(Point point) override;
+    void beginWriteBurst() override;
+    void endWriteBurst() override;
 
   private:
     AXReadResult applicationAttribute(Pid pid, std::string_view attribute);

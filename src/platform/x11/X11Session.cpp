@@ -877,8 +877,13 @@ bool Session::isMinimized(const WindowRecord& w) const {
 }
 
 Rect Session::outerFrameAX(const WindowRecord& w) const {
-    Point p = rootToAX(w.outer.origin());
-    return {p.x, p.y, w.outer.width, w.outer.height};
+    // In a burst of follow writes, reads and the window list agree on the geometry requested, so
+    // nothing has to wait for the window manager; past the write's deadline the server wins.
+    const bool predicted =
+        burstDepth_ > 0 && w.expected && (w.outgoing || now() <= w.expectedDeadline);
+    const Rect& r = predicted ? *w.expected : w.outer;
+    Point p = rootToAX(r.origin());
+    return {p.x, p.y, r.width, r.height};
 }
 
 void Session::updateWorkAreas() {
@@ -936,6 +941,8 @@ void Session::clientMessage(xcb_window_t window, xcb_atom_t type, std::uint32_t 
 }
 
 void Session::settle(xcb_window_t id) {
+    if (burstDepth_ > 0)
+        return;  // reads in a burst see the requested geometry instead
     auto it = windows_.find(id);
     if (it == windows_.end() || !it->second.expected)
         return;

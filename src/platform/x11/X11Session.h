@@ -121,6 +121,13 @@ class Session {
     // Read-after-write: waits (at most the deadline of the last write) until the cache holds the
     // geometry that the last write on this window will produce.
     void settle(xcb_window_t id);
+    // During a burst, reads see the geometry requested instead of waiting for it (see
+    // Accessibility::beginWriteBurst).
+    void beginWriteBurst() { ++burstDepth_; }
+    void endWriteBurst() {
+        if (burstDepth_ > 0)
+            --burstDepth_;
+    }
     // Geometry writes, in AX space. Never wait. False when the window is unknown. Writes to one
     // window before the next flush go out as one request.
     bool requestFrame(xcb_window_t id, std::optional<Point> origin, std::optional<Size> size);
@@ -200,6 +207,7 @@ class Session {
     std::vector<Monitor> monitors_;
     Point axOrigin_;
     std::vector<Rect> workAreas_;  // each monitor's part of the work area, root coordinates
+    int burstDepth_ = 0;
     std::vector<xcb_window_t> outgoingWrites_;  // windows with an outgoing request, in order
     bool monitorsDirty_ = false;
 
