@@ -1,7 +1,9 @@
 // Selecting tabs, the hiding rule and keeping the zezazizer directly below the selected window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 
 #include "support/ControllerFixture.h"
 
@@ -129,6 +131,25 @@ TEST_F(Selection, OrderLinesOnlyWithTheDebugLogOn) {
     sim.queue().runPending();
     EXPECT_GT(host->orderBelowCount(), 0);
     EXPECT_EQ(logLinesStartingWith("ORDER "), 0);
+
+    // The same ordering with the debug log switched on writes its line.
+    controller.reset();
+    const std::string path =
+        ::testing::TempDir() + "nestora-order-" + std::to_string(::getpid()) + ".log";
+    sim.defaults().setString("NestoraLogFile", path);
+    DebugLog onLog(sim.defaults(), sim);
+    auto window = sim.createHostWindow();
+    host = window.get();
+    controller = ZezazizerWindowController::create(platform, onLog, std::move(window));
+    controller->showWindow();
+    adoptNew(a, {.title = "second"});
+    host->userClick();
+    sim.queue().runPending();
+    // One line for every ordering, each naming the application and the window.
+    EXPECT_GT(host->orderBelowCount(), 0);
+    EXPECT_EQ(logLinesStartingWith("ORDER zezazizer below A window "), host->orderBelowCount());
+    controller.reset();
+    std::remove(path.c_str());
 }
 
 TEST_F(Selection, ActivationOfAnApplicationWithoutTheSelectedTabChangesNothing) {
