@@ -3,16 +3,20 @@
 // (the reported time) and its baseline alternately and reports the ratio:
 //   frame reads       cache reads vs get-geometry + translate-coordinates; round trips per read
 //   fast writes       setFrameFast on N windows vs the same client messages from a raw loop
+//                     (one per window); bytes sent per window for both
 //   write then read   setFrame + frame read vs the request and a wait for its ConfigureNotify
 //   write of nothing  setFrame to the current frame + read vs one round trip
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <sstream>
 
 #include "X11Fixture.h"
@@ -192,18 +196,51 @@ bool World::start(std::string* error) {
     return true;
 }
 
+// Bytes this process has written so far, every descriptor together.
+std::uint64_t bytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "wchar:")
+            return value;
+    }
+    return 0;
+}
+
 World* world = nullptr;  // set once in main, before any benchmark runs
 
-void reportRatio(benchmark::State& state, double candidate, double baseline, std::size_t n) {
-    state.counters["baseline_us"] =
-        benchmark::Counter(baseline * 1e6 / static_cast<double>(state.iterations()));
-    state.counters["ratio"] = baseline > 0 ? candidate / baseline : 0;
-    (void)n;
-}
+// Candidate and baseline times, one pair per iteration. The ratio reported is that of the
+// medians: on a shared machine one descheduled iteration would otherwise decide a mean. The
+// ratio of the means is reported beside it.
+struct Pairs {
+    std::vector<double> candidate, baseline;
+    void add(double c, double b) {
+        candidate.push_back(c);
+        baseline.push_back(b);
+    }
+    static double median(std::vector<double> v) {
+        if (v.empty())
+            return 0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+    static double mean(const std::vector<double>& v) {
+        return v.empty() ? 0
+                         : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    }
+    void report(benchmark::State& state) const {
+        const double mc = median(candidate), mb = median(baseline);
+        state.counters["median_us"] = mc * 1e6;
+        state.counters["baseline_median_us"] = mb * 1e6;
+        state.counters["ratio"] = mb > 0 ? mc / mb : 0;
+        state.counters["mean_ratio"] = mean(baseline) > 0 ? mean(candidate) / mean(baseline) : 0;
+    }
+};
 
 void BM_FrameReads50(benchmark::State& state) {
     World& w = *world;
-    double candidate = 0, baseline = 0;
+    Pairs pairs;
     std::uint64_t trips = 0, reads = 0;
     for (auto _ : state) {
         std::uint64_t before = w.desktop->roundTrips();
@@ -221,11 +258,10 @@ void BM_FrameReads50(benchmark::State& state) {
             std::free(xcb_translate_coordinates_reply(w.raw, t, nullptr));
         }
         double t2 = seconds();
-        candidate += t1 - t0;
-        baseline += t2 - t1;
+        pairs.add(t1 - t0, t2 - t1);
         state.SetIterationTime(t1 - t0);
     }
-    reportRatio(state, candidate, baseline, w.windows.size());
+    pairs.report(state);
     state.counters["round_trips_per_read"] =
         reads ? static_cast<double>(trips) / static_cast<double>(reads) : 0;
 }
@@ -236,14 +272,16 @@ BENCHMARK(BM_FrameReads50)->UseManualTime()->Iterations(2000)->Unit(benchmark::k
 void BM_FastWrites(benchmark::State& state) {
     World& w = *world;
     auto n = static_cast<std::size_t>(state.range(0));
-    double candidate = 0, baseline = 0;
+    Pairs pairs;
     int phase = 0;
     bool candidateFirst = true;
+    std::uint64_t candidateBytes = 0, baselineBytes = 0;
     for (auto _ : state) {
         double c = 0, b = 0;
         // Which runs first alternates, so neither always meets cold caches after the settle.
         for (int turn = 0; turn < 2; ++turn) {
             ++phase;
+            const std::uint64_t bytesBefore = bytesWritten();
             if ((turn == 0) == candidateFirst) {
                 double t0 = seconds();
                 for (std::size_t i = 0; i < n; ++i) {
@@ -251,16 +289,17 @@ void BM_FastWrites(benchmark::State& state) {
                 }
                 w.desktop->flush();  // sends the burst, as the host's turn before blocking does
                 c = seconds() - t0;
+                candidateBytes += bytesWritten() - bytesBefore;
             } else {
-                // The same two requests per window that a fast write makes (size, position).
+                // The same requests that reach the server for a fast write: the size and the
+                // position leave as one move-and-resize per window.
                 double t0 = seconds();
                 for (std::size_t i = 0; i < n; ++i) {
-                    Rect t = w.target(i, phase);
-                    w.rawMoveResize(i, t);
-                    w.rawMoveResize(i, t);
+                    w.rawMoveResize(i, w.target(i, phase));
                 }
                 xcb_flush(w.raw);
                 b = seconds() - t0;
+                baselineBytes += bytesWritten() - bytesBefore;
             }
             // Each burst starts with the server and window manager idle: otherwise one side is
             // measured while they still work through the other's requests on the same cores.
@@ -273,11 +312,13 @@ void BM_FastWrites(benchmark::State& state) {
             }
         }
         candidateFirst = !candidateFirst;
-        candidate += c;
-        baseline += b;
+        pairs.add(c, b);
         state.SetIterationTime(c);
     }
-    reportRatio(state, candidate, baseline, n);
+    pairs.report(state);
+    const double writes = static_cast<double>(state.iterations()) * static_cast<double>(n);
+    state.counters["bytes_per_window"] = static_cast<double>(candidateBytes) / writes;
+    state.counters["baseline_bytes_per_window"] = static_cast<double>(baselineBytes) / writes;
 }
 BENCHMARK(BM_FastWrites)
     ->Arg(1)
@@ -289,7 +330,7 @@ BENCHMARK(BM_FastWrites)
 
 void BM_WriteThenRead(benchmark::State& state) {
     World& w = *world;
-    double candidate = 0, baseline = 0;
+    Pairs pairs;
     int phase = 0;
     bool exact = true;
     for (auto _ : state) {
@@ -315,8 +356,7 @@ void BM_WriteThenRead(benchmark::State& state) {
         xcb_flush(w.raw);
         w.rawWaitConfigured(0, u);
         double t3 = seconds();
-        candidate += t1 - t0;
-        baseline += t3 - t2;
+        pairs.add(t1 - t0, t3 - t2);
         state.SetIterationTime(t1 - t0);
         state.PauseTiming();
         settled = w.settle(1, phase);
@@ -326,14 +366,14 @@ void BM_WriteThenRead(benchmark::State& state) {
             return;
         }
     }
-    reportRatio(state, candidate, baseline, 1);
+    pairs.report(state);
     state.counters["read_back_exact"] = exact ? 1 : 0;
 }
 BENCHMARK(BM_WriteThenRead)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteOfNothingThenRead(benchmark::State& state) {
     World& w = *world;
-    double candidate = 0, baseline = 0;
+    Pairs pairs;
     std::uint64_t trips = 0;
     auto current = w.ax->frame(w.element(1));
     if (!current) {
@@ -349,11 +389,10 @@ void BM_WriteOfNothingThenRead(benchmark::State& state) {
         trips += w.desktop->roundTrips() - before;
         std::free(xcb_get_input_focus_reply(w.raw, xcb_get_input_focus(w.raw), nullptr));
         double t2 = seconds();
-        candidate += t1 - t0;
-        baseline += t2 - t1;
+        pairs.add(t1 - t0, t2 - t1);
         state.SetIterationTime(t1 - t0);
     }
-    reportRatio(state, candidate, baseline, 1);
+    pairs.report(state);
     state.counters["round_trips"] = static_cast<double>(trips);
 }
 BENCHMARK(BM_WriteOfNothingThenRead)

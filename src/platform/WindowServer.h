@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,20 @@ class WindowServer {
     virtual ~WindowServer() = default;
     // Absent when the list cannot be had at all.
     virtual std::optional<std::vector<WindowInfo>> windowList(std::uint32_t options) = 0;
+    // The same entries in the same order, handed one at a time until visit returns false; false
+    // when the list cannot be had. A backend that can walk its list without building it first
+    // overrides this, so a search that stops early costs only the entries it looked at.
+    virtual bool visitWindows(std::uint32_t options,
+                              const std::function<bool(const WindowInfo&)>& visit) {
+        auto list = windowList(options);
+        if (!list)
+            return false;
+        for (const WindowInfo& w : *list) {
+            if (!visit(w))
+                break;
+        }
+        return true;
+    }
 };
 
 }  // namespace nestora

@@ -35,17 +35,7 @@ AXElementList AX::standardWindows(Pid pid) {
 }
 
 std::optional<Rect> AX::frame(const AXElement& window) {
-    AXReadResult pos = ax_.copyAttribute(window, axname::position);
-    if (pos.error != axerr::success)
-        return std::nullopt;
-    AXReadResult size = ax_.copyAttribute(window, axname::size);
-    if (size.error != axerr::success)
-        return std::nullopt;
-    auto* p = std::get_if<Point>(&pos.value);
-    auto* s = std::get_if<Size>(&size.value);
-    if (!p || !s)
-        return std::nullopt;
-    return Rect{p->x, p->y, s->width, s->height};
+    return ax_.copyFrame(window);
 }
 
 bool AX::setFrame(const AXElement& window, const Rect& target) {
@@ -61,8 +51,7 @@ bool AX::setFrame(const AXElement& window, const Rect& target) {
 }
 
 bool AX::setFrameFast(const AXElement& window, const Rect& target) {
-    AXError e1 = ax_.setAttribute(window, axname::size, target.size());
-    AXError e2 = ax_.setAttribute(window, axname::position, target.origin());
+    auto [e1, e2] = ax_.setSizeAndPosition(window, target);
     return e1 == axerr::success && e2 == axerr::success;
 }
 

@@ -20,7 +20,11 @@ std::optional<Rect> ZezazizerWindowController::contentRectInAXSpace() {
 
 std::optional<ZezazizerWindowController::PinTarget> ZezazizerWindowController::pinTarget(
     const ManagedWindow& tab) {
-    auto area = contentRectInAXSpace();
+    return pinTarget(tab, contentRectInAXSpace());
+}
+
+std::optional<ZezazizerWindowController::PinTarget> ZezazizerWindowController::pinTarget(
+    const ManagedWindow& tab, const std::optional<Rect>& area) {
     if (!area)
         return std::nullopt;
 
@@ -53,7 +57,12 @@ std::optional<ZezazizerWindowController::PinTarget> ZezazizerWindowController::p
 }
 
 void ZezazizerWindowController::pin(const ManagedWindowRef& tab, const char* reason, bool fast) {
-    auto target = pinTarget(*tab);
+    pin(tab, reason, fast, contentRectInAXSpace());
+}
+
+void ZezazizerWindowController::pin(const ManagedWindowRef& tab, const char* reason, bool fast,
+                                    const std::optional<Rect>& area) {
+    auto target = pinTarget(*tab, area);
     if (!target)
         return;
     auto before = ax_.frame(tab->axWindow);
@@ -92,15 +101,16 @@ void ZezazizerWindowController::pin(const ManagedWindowRef& tab, const char* rea
             return;
         tab->minimumSize = learned;
         log_("PIN [%@] app=%@ learned minimum %@", reason, appName(*tab->app), learned);
-        pin(tab, "after-clamp", false);
+        pin(tab, "after-clamp", false, area);
     }
 }
 
 void ZezazizerWindowController::pinAll(const char* reason) {
     // A copy: a pin never changes the tab list, but the list must not move under the loop.
     auto current = tabs;
+    const auto area = contentRectInAXSpace();
     for (const auto& tab : current)
-        pin(tab, reason, false);
+        pin(tab, reason, false, area);
 }
 
 void ZezazizerWindowController::snapTick() {
@@ -111,6 +121,7 @@ void ZezazizerWindowController::snapTick() {
     std::vector<ManagedWindowRef> dead;
     bool titleChanged = false;
     auto current = tabs;
+    const auto area = contentRectInAXSpace();  // nothing in the pass below moves the zezazizer
     for (const auto& tab : current) {
         if (!ax_.isAlive(tab->axWindow)) {
             dead.push_back(tab);
@@ -123,13 +134,13 @@ void ZezazizerWindowController::snapTick() {
         }
         if (tab->app->isHidden())
             continue;
-        auto target = pinTarget(*tab);
+        auto target = pinTarget(*tab, area);
         auto frame = ax_.frame(tab->axWindow);
         if (!target || !frame)
             continue;
         if (framesClose(*frame, target->frame, inPlaceTolerance))
             continue;
-        pin(tab, "snap-back", false);
+        pin(tab, "snap-back", false, area);
     }
 
     if (dead.empty()) {
@@ -186,18 +197,17 @@ void ZezazizerWindowController::continuousWrite(bool positionOnly) {
     WriteBurst burst(platform_.ax);
     lastContinuousWrite = platform_.queue.mediaTime();
     pendingLayoutIsPositionOnly = true;
-    auto visible = visibleTabs();
-    if (visible.empty()) {
-        orderBelowIfNeeded();
-        return;
-    }
-    for (const auto& tab : visible) {
+    // The zezazizer does not move while this runs, and a fast pin never changes the tab list.
+    const auto area = contentRectInAXSpace();
+    for (const auto& tab : tabs) {
+        if (tab->app->isHidden())
+            continue;
         if (!positionOnly) {
-            pin(tab, "resize", true);
+            pin(tab, "resize", true, area);
             continue;
         }
         // Only the zezazizer moved: move the windows, never resize them.
-        auto target = pinTarget(*tab);
+        auto target = pinTarget(*tab, area);
         if (!target)
             continue;
         auto current = ax_.frame(tab->axWindow);
@@ -210,15 +220,6 @@ void ZezazizerWindowController::continuousWrite(bool positionOnly) {
         ax_.setPosition(tab->axWindow, target->frame.origin());
     }
     orderBelowIfNeeded();
-}
-
-std::vector<ManagedWindowRef> ZezazizerWindowController::visibleTabs() const {
-    std::vector<ManagedWindowRef> out;
-    for (const auto& tab : tabs) {
-        if (!tab->app->isHidden())
-            out.push_back(tab);
-    }
-    return out;
 }
 
 void ZezazizerWindowController::scheduleRaise() {

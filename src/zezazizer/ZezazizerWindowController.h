@@ -70,11 +70,14 @@ class ZezazizerWindowController : public std::enable_shared_from_this<ZezazizerW
     std::optional<Rect> contentRectInAXSpace();
     std::optional<PinTarget> pinTarget(const ManagedWindow& tab);
     void pin(const ManagedWindowRef& tab, const char* reason, bool fast);
+    // The same, against the content area already read for a pass over every tab.
+    std::optional<PinTarget> pinTarget(const ManagedWindow& tab, const std::optional<Rect>& area);
+    void pin(const ManagedWindowRef& tab, const char* reason, bool fast,
+             const std::optional<Rect>& area);
     void pinAll(const char* reason);
     void snapTick();
     void scheduleContinuousWrite(bool positionOnly);
     void continuousWrite(bool positionOnly);
-    std::vector<ManagedWindowRef> visibleTabs() const;
     void scheduleRaise();
     void raiseAfterSettle();
 

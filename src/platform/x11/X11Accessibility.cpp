@@ -194,6 +194,29 @@ AXReadResult X11Accessibility::elementAtPosition(Point point) {
     return {axerr::noValue, {}};
 }
 
+std::optional<Rect> X11Accessibility::copyFrame(const AXElement& window) {
+    if (window.kind != AXElement::Kind::window)
+        return std::nullopt;
+    auto id = static_cast<xcb_window_t>(window.id);
+    session_.settle(id);
+    const WindowRecord* w = session_.window(id);
+    if (!w || !w->haveGeometry)
+        return std::nullopt;
+    return session_.outerFrameAX(*w);
+}
+
+std::pair<AXError, AXError> X11Accessibility::setSizeAndPosition(const AXElement& window,
+                                                                 const Rect& frame) {
+    // Both go out as one request anyway; anything unusual takes the two single writes.
+    if (window.kind != AXElement::Kind::window || !(frame.width > 0) || !(frame.height > 0))
+        return Accessibility::setSizeAndPosition(window, frame);
+    AXError e =
+        session_.requestFrame(static_cast<xcb_window_t>(window.id), frame.origin(), frame.size())
+            ? axerr::success
+            : axerr::invalidUIElement;
+    return {e, e};
+}
+
 void X11Accessibility::beginWriteBurst() {
     session_.beginWriteBurst();
 }

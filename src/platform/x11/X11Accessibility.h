@@ -22,6 +22,9 @@ class X11Accessibility final : public Accessibility {
     AXError performAction(const AXElement& element, std::string_view action) override;
     bool isProcessTrusted(bool prompt) override;
     AXReadResult elementAtPosition(Point point) override;
+    std::optional<Rect> copyFrame(const AXElement& window) override;
+    std::pair<AXError, AXError> setSizeAndPosition(const AXElement& window,
+                                                   const Rect& frame) override;
     void beginWriteBurst() override;
     void endWriteBurst() override;
 

@@ -116,15 +116,28 @@ constexpr std::uint32_t propertyLongs = 16 * 1024;
 constexpr std::uint32_t iconLongs = 1024 * 1024;
 // How long a read waits for the geometry of the last write.
 constexpr double writeDeadline = 0.1;
+// Client messages to the window manager go to the root with these.
+constexpr std::uint32_t redirectMask =
+    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
 // Client message source indication: a pager (direct user action, honoured at once).
 constexpr std::uint32_t sourcePager = 2;
 constexpr std::uint32_t iconicState = 3;
 constexpr int maxFrameDepth = 8;
 
+// Nearest integer, halves away from zero, within the protocol's reach; on every write, so without
+// a call into libm.
 std::int32_t roundSide(double v) {
-    if (!std::isfinite(v))
-        return 0;
-    return static_cast<std::int32_t>(std::clamp(std::lround(v), -100000L, 100000L));
+    if (!(v > -100000.0))  // NaN too
+        return v != v ? 0 : -100000;
+    if (v > 100000.0)
+        return 100000;
+    auto t = static_cast<std::int32_t>(v);  // towards zero
+    const double rest = v - t;              // exact at this magnitude
+    if (rest >= 0.5)
+        ++t;
+    else if (rest <= -0.5)
+        --t;
+    return t;
 }
 
 bool sequenceAtLeast(std::uint32_t a, std::uint32_t b) {
@@ -177,6 +190,7 @@ std::unique_ptr<Session> Session::connect(const char* display, std::string* erro
     if (!s->screen_)
         return fail("the X display has no such screen");
     s->root_ = s->screen_->root;
+    s->writer_.emplace(s->conn_);
     xcb_connection_t* c = s->conn_;
 
     s->atoms_ = std::make_unique<AtomTable>();
@@ -555,6 +569,8 @@ void Session::forget(xcb_window_t id) {
     auto it = windows_.find(id);
     if (it == windows_.end())
         return;
+    // A write still waiting for this window goes nowhere now.
+    std::erase(outgoingWrites_, &it->second);
     frameToClient_.erase(it->second.frame);
     windows_.erase(it);
 }
@@ -572,9 +588,11 @@ void Session::applyRootProperty(xcb_atom_t atom, const PropertyBytes& p) {
         for (xcb_window_t id : gone)
             forget(id);
         clientList_ = list;
+        stackingOrderDirty_ = true;
         adoptWindows(list);
     } else if (atom == a[NET_CLIENT_LIST_STACKING]) {
         stackingList_ = decodeList32(p);
+        stackingOrderDirty_ = true;
     } else if (atom == a[NET_ACTIVE_WINDOW]) {
         activeWindow_ = decodeCardinal(p).value_or(0);
     } else if (atom == a[NET_CURRENT_DESKTOP]) {
@@ -841,20 +859,34 @@ const WindowRecord* Session::window(xcb_window_t id) const {
     return it == windows_.end() ? nullptr : &it->second;
 }
 
+const std::vector<xcb_window_t>& Session::stackingOrder() const {
+    if (!stackingOrderDirty_)
+        return stackingOrder_;
+    // Windows the stacking list does not have yet go below the ones it orders. Both lists come
+    // from the window manager and may repeat an id: the first place counts.
+    std::set<xcb_window_t> ordered(stackingList_.begin(), stackingList_.end());
+    std::set<xcb_window_t> seen;
+    stackingOrder_.clear();
+    for (xcb_window_t id : clientList_) {
+        if (!ordered.count(id) && seen.insert(id).second)
+            stackingOrder_.push_back(id);
+    }
+    for (xcb_window_t id : stackingList_) {
+        if (seen.insert(id).second)
+            stackingOrder_.push_back(id);
+    }
+    stackingOrderDirty_ = false;
+    return stackingOrder_;
+}
+
 std::vector<const WindowRecord*> Session::stacking() const {
     std::vector<const WindowRecord*> out;
-    std::set<xcb_window_t> seen;
-    for (xcb_window_t id : stackingList_) {
-        if (const WindowRecord* w = window(id); w && seen.insert(id).second)
+    const std::vector<xcb_window_t>& order = stackingOrder();
+    out.reserve(order.size());
+    for (xcb_window_t id : order) {
+        if (const WindowRecord* w = window(id))
             out.push_back(w);
     }
-    // Windows the stacking list does not have yet go below the ones it orders.
-    std::vector<const WindowRecord*> rest;
-    for (xcb_window_t id : clientList_) {
-        if (const WindowRecord* w = window(id); w && seen.insert(id).second)
-            rest.push_back(w);
-    }
-    out.insert(out.begin(), rest.begin(), rest.end());
     return out;
 }
 
@@ -880,7 +912,7 @@ Rect Session::outerFrameAX(const WindowRecord& w) const {
     // In a burst of follow writes, reads and the window list agree on the geometry requested, so
     // nothing has to wait for the window manager; past the write's deadline the server wins.
     const bool predicted =
-        burstDepth_ > 0 && w.expected && (w.outgoing || now() <= w.expectedDeadline);
+        burstDepth_ > 0 && w.expected && (w.outgoing || clock() <= w.expectedDeadline);
     const Rect& r = predicted ? *w.expected : w.outer;
     Point p = rootToAX(r.origin());
     return {p.x, p.y, r.width, r.height};
@@ -935,9 +967,7 @@ void Session::clientMessage(xcb_window_t window, xcb_atom_t type, std::uint32_t 
     ev.data.data32[2] = d2;
     ev.data.data32[3] = d3;
     ev.data.data32[4] = d4;
-    xcb_send_event(conn_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&ev));
+    xcb_send_event(conn_, 0, root_, redirectMask, reinterpret_cast<const char*>(&ev));
 }
 
 void Session::settle(xcb_window_t id) {
@@ -1004,30 +1034,32 @@ bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::op
         it->second.inFlight = false;
     }
     WindowRecord& w = it->second;
-    if (w.inFlight && !w.outgoing && now() > w.expectedDeadline) {
+    if (w.inFlight && !w.outgoing && clock() > w.expectedDeadline) {
         w.expected.reset();
         w.inFlight = false;
     }
     // Successive writes build on the geometry the previous ones will produce.
-    Rect base = w.expected.value_or(w.outer);
-    Rect want = base;
+    const Rect& base = w.expected ? *w.expected : w.outer;
+    std::int32_t x = static_cast<std::int32_t>(base.x), y = static_cast<std::int32_t>(base.y);
+    std::int32_t width = static_cast<std::int32_t>(base.width);
+    std::int32_t height = static_cast<std::int32_t>(base.height);
     if (origin) {
         Point r = axToRoot(*origin);
-        want.x = roundSide(r.x);
-        want.y = roundSide(r.y);
+        x = roundSide(r.x);
+        y = roundSide(r.y);
     }
     if (size) {
-        want.width = roundSide(size->width);
-        want.height = roundSide(size->height);
+        width = roundSide(size->width);
+        height = roundSide(size->height);
     }
     // The decorations' width and height, from the frame extents: they change only when the
     // window is redecorated, while the frame and the client are configured one after the other
     // (their difference is wrong in between).
-    FrameExtents ext = w.extents.value_or(FrameExtents{});
-    std::int32_t decoW = ext.left + ext.right, decoH = ext.top + ext.bottom;
-    Size client =
-        constrainClientSize(w.hints, roundSide(want.width) - decoW, roundSide(want.height) - decoH);
-    Rect desired{want.x, want.y, client.width + decoW, client.height + decoH};
+    const FrameExtents ext = w.extents.value_or(FrameExtents{});
+    const std::int32_t decoW = ext.left + ext.right, decoH = ext.top + ext.bottom;
+    const Size client = constrainClientSize(w.hints, width - decoW, height - decoH);
+    const Rect desired{static_cast<double>(x), static_cast<double>(y), client.width + decoW,
+                       client.height + decoH};
     Rect predicted;
     if (w.fullScreen) {
         predicted = base;  // the window manager keeps a full-screen window on its monitor
@@ -1035,7 +1067,7 @@ bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::op
         bool normal = w.type != WindowType::desktop && w.type != WindowType::dock &&
                       w.type != WindowType::splash;
         // The window manager compares with the geometry it has when it handles the request.
-        Rect old = w.inFlight && w.sent ? *w.sent : w.outer;
+        const Rect& old = w.inFlight && w.sent ? *w.sent : w.outer;
         predicted = keepOnScreen(old, desired, workAreas_, normal);
     }
     // Nothing would change: no request, no wait. Only against settled geometry: while a request
@@ -1046,7 +1078,7 @@ bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::op
         return true;
     }
     if (!w.outgoing)
-        outgoingWrites_.push_back(id);
+        outgoingWrites_.push_back(&w);
     w.outgoing = Rect{desired.x, desired.y, client.width, client.height};
     w.expected = predicted;
     return true;
@@ -1055,28 +1087,30 @@ bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::op
 void Session::sendWrites() {
     if (outgoingWrites_.empty())
         return;
-    const AtomTable& a = *atoms_;
-    double t = now();
-    // The messages sent here never come back into this function, so the list can be walked
-    // in place (and keeps its capacity for the next burst).
-    for (xcb_window_t id : outgoingWrites_) {
-        auto it = windows_.find(id);
-        if (it == windows_.end() || !it->second.outgoing)
+    const double t = clock();
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.type = atoms_->a[NET_MOVERESIZE_WINDOW];
+    // NorthWest gravity, all four fields, from a pager; x and y place the outer frame.
+    ev.data.data32[0] = 1u | (0xFu << 8) | (sourcePager << 12);
+    for (WindowRecord* w : outgoingWrites_) {
+        if (!w->outgoing)
             continue;
-        WindowRecord& w = it->second;
-        Rect r = *w.outgoing;
-        w.outgoing.reset();
-        // NorthWest gravity, all four fields, from a pager; x and y place the outer frame.
-        constexpr std::uint32_t flags = 1u | (0xFu << 8) | (sourcePager << 12);
-        clientMessage(id, a[NET_MOVERESIZE_WINDOW], flags,
-                      static_cast<std::uint32_t>(static_cast<std::int32_t>(r.x)),
-                      static_cast<std::uint32_t>(static_cast<std::int32_t>(r.y)),
-                      static_cast<std::uint32_t>(r.width), static_cast<std::uint32_t>(r.height));
-        w.inFlight = true;
-        w.sent = w.expected;
-        w.expectedDeadline = t + writeDeadline;
+        const Rect& r = *w->outgoing;
+        ev.window = w->id;
+        ev.data.data32[1] = static_cast<std::uint32_t>(static_cast<std::int32_t>(r.x));
+        ev.data.data32[2] = static_cast<std::uint32_t>(static_cast<std::int32_t>(r.y));
+        ev.data.data32[3] = static_cast<std::uint32_t>(r.width);
+        ev.data.data32[4] = static_cast<std::uint32_t>(r.height);
+        writer_->sendEvent(root_, redirectMask, &ev);
+        w->outgoing.reset();
+        w->inFlight = true;
+        w->sent = w->expected;
+        w->expectedDeadline = t + writeDeadline;
     }
     outgoingWrites_.clear();
+    writer_->write();
 }
 
 void Session::flush() {

@@ -14,11 +14,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/AXTypes.h"
 #include "platform/Screens.h"
 #include "platform/x11/X11Decode.h"
+#include "platform/x11/X11RequestWriter.h"
 
 namespace nestora::x11 {
 
@@ -107,6 +109,15 @@ class Session {
     const WindowRecord* window(xcb_window_t id) const;
     // Bottom to top, as _NET_CLIENT_LIST_STACKING says; only windows the cache knows.
     std::vector<const WindowRecord*> stacking() const;
+    // The same order, top to bottom, until visit returns false; allocates nothing.
+    template <typename Visit>
+    void visitFrontToBack(Visit&& visit) const {
+        const std::vector<xcb_window_t>& order = stackingOrder();
+        for (auto i = order.rbegin(); i != order.rend(); ++i) {
+            if (const WindowRecord* w = window(*i); w && !visit(*w))
+                return;
+        }
+    }
     std::uint32_t currentDesktop() const { return currentDesktop_; }
     xcb_window_t activeWindow() const { return activeWindow_; }
     bool isViewable(const WindowRecord& w) const;
@@ -123,7 +134,10 @@ class Session {
     void settle(xcb_window_t id);
     // During a burst, reads see the geometry requested instead of waiting for it (see
     // Accessibility::beginWriteBurst).
-    void beginWriteBurst() { ++burstDepth_; }
+    void beginWriteBurst() {
+        if (burstDepth_++ == 0)
+            burstTime_ = now();
+    }
     void endWriteBurst() {
         if (burstDepth_ > 0)
             --burstDepth_;
@@ -179,7 +193,10 @@ class Session {
     void sendWrites();
     bool leaveMaximized(xcb_window_t id);
     bool isOurs(std::uint32_t resource) const;
+    const std::vector<xcb_window_t>& stackingOrder() const;
     double now() const;
+    // now(), or the time the open write burst began: a burst is over within microseconds.
+    double clock() const { return burstDepth_ > 0 ? burstTime_ : now(); }
 
     xcb_connection_t* conn_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
@@ -196,10 +213,14 @@ class Session {
     bool haveRes_ = false, haveRandr_ = false, haveXtest_ = false;
     std::uint8_t randrEventBase_ = 0;
 
-    std::map<xcb_window_t, WindowRecord> windows_;
+    // Looked up several times per window in every follow write: hashed, and records stay put.
+    std::unordered_map<xcb_window_t, WindowRecord> windows_;
     std::map<xcb_window_t, xcb_window_t> frameToClient_;
     std::vector<xcb_window_t> clientList_;
     std::vector<xcb_window_t> stackingList_;
+    // Both lists merged, bottom to top, each id once; rebuilt when either list changes.
+    mutable std::vector<xcb_window_t> stackingOrder_;
+    mutable bool stackingOrderDirty_ = true;
     std::uint32_t currentDesktop_ = 0;
     xcb_window_t activeWindow_ = 0;
     Pid activePid_ = 0;
@@ -208,7 +229,9 @@ class Session {
     Point axOrigin_;
     std::vector<Rect> workAreas_;  // each monitor's part of the work area, root coordinates
     int burstDepth_ = 0;
-    std::vector<xcb_window_t> outgoingWrites_;  // windows with an outgoing request, in order
+    double burstTime_ = 0;  // the clock for everything a burst does: read once, when it opens
+    std::vector<WindowRecord*> outgoingWrites_;  // windows with an outgoing request, in order
+    std::optional<RequestWriter> writer_;
     bool monitorsDirty_ = false;
 
     std::vector<Fetch> fetches_;

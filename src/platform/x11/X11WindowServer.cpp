@@ -13,33 +13,55 @@ constexpr std::int64_t desktopLayer = -2147483603;
 }  // namespace
 
 std::optional<std::vector<WindowInfo>> X11WindowServer::windowList(std::uint32_t options) {
-    if (session_.broken())
-        return std::nullopt;
     std::vector<WindowInfo> out;
-    std::vector<const WindowRecord*> all = session_.stacking();
-    for (auto i = all.rbegin(); i != all.rend(); ++i) {
-        const WindowRecord& w = **i;
+    if (!visitWindows(options, [&out](const WindowInfo& info) {
+            out.push_back(info);
+            return true;
+        })) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool X11WindowServer::visitWindows(std::uint32_t options,
+                                   const std::function<bool(const WindowInfo&)>& visit) {
+    if (session_.broken())
+        return false;
+    // One entry, refilled for each window: a search that stops early allocates nothing beyond
+    // the titles it was shown.
+    WindowInfo info;
+    session_.visitFrontToBack([&](const WindowRecord& w) {
         bool desktopElement = w.type == WindowType::desktop;
         if ((options & windowlist::excludeDesktopElements) && desktopElement)
-            continue;
+            return true;
         bool onScreen = session_.isViewable(w);
         if ((options & windowlist::onScreenOnly) && !onScreen)
-            continue;
-        WindowInfo info;
+            return true;
         info.number = w.id;
         info.layer = desktopElement               ? desktopLayer
                      : w.type == WindowType::dock ? dockLayer
                      : w.above                    ? floatingLayer
                                                   : 0;
+        info.ownerPid.reset();
         if (w.pid() > 0)
             info.ownerPid = w.pid();
+        info.bounds.reset();
         if (w.haveGeometry)
             info.bounds = session_.outerFrameAX(w);
         info.onScreen = onScreen;
-        info.name = w.title();
-        out.push_back(std::move(info));
-    }
-    return out;
+        // Assigned into the string already there, which keeps its buffer.
+        if (!info.name)
+            info.name.emplace();
+        if (w.netName) {
+            info.name->assign(*w.netName);
+        } else if (w.wmName) {
+            info.name->assign(*w.wmName);
+        } else {
+            info.name->clear();
+        }
+        return visit(info);
+    });
+    return true;
 }
 
 }  // namespace nestora::x11

@@ -12,6 +12,8 @@ class X11WindowServer final : public WindowServer {
   public:
     explicit X11WindowServer(Session& session) : session_(session) {}
     std::optional<std::vector<WindowInfo>> windowList(std::uint32_t options) override;
+    bool visitWindows(std::uint32_t options,
+                      const std::function<bool(const WindowInfo&)>& visit) override;
 
   private:
     Session& session_;
