@@ -1,14 +1,16 @@
 // What following costs the zezazizer controller on X11, with 1, 10 and 50 tabs of test-client
 // windows under openbox on Xvfb and the real Qt window as its own, each against a baseline in the
 // same run:
-//   follow, position   continuousWrite(true) vs the same _NET_MOVERESIZE_WINDOW messages from raw
-//   xcb follow, resize     continuousWrite(false) vs the same messages with the new sizes idle snap
-//   tick     snapTick() with every window in place vs an empty timed region and an idle
-//                      drain of the backend
-// Before each timed operation the windows are moved off the content area (untimed) and the
-// window manager is waited for, so every operation has the same real work to do. Each benchmark
-// reports round trips (X11Desktop::roundTrips) and bytes written to the X server per operation
-// (one client message is one 44-byte request); a table of time ratios ends the run.
+//   follow_position  continuousWrite(true) and the flush, paired with the same
+//                    _NET_MOVERESIZE_WINDOW messages from a raw xcb loop
+//   follow_resize    continuousWrite(false), paired the same way, with the new sizes
+//   idle_snap_tick   snapTick() with every window in place, against raw_check (what the tick
+//                    learns of each window, asked of the server in one round trip) and an idle
+//                    drain of the backend
+// Before each timed write the windows are moved off the content area (untimed) and the window
+// manager is waited for, so both sides have the same real work to do. Each benchmark reports
+// round trips (X11Desktop::roundTrips) and bytes written to the X server per operation (one
+// client message is one 44-byte request); a table of ratios ends the run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -17,6 +19,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +76,7 @@ class RawMover {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         moveResize_ = atom("_NET_MOVERESIZE_WINDOW");
         extentsAtom_ = atom("_NET_FRAME_EXTENTS");
+        name_ = atom("_NET_WM_NAME");
     }
     ~RawMover() { xcb_disconnect(c_); }
     RawMover(const RawMover&) = delete;
@@ -110,6 +116,42 @@ class RawMover {
     }
     void flush() { xcb_flush(c_); }
 
+    // The root child holding a client window (its frame).
+    xcb_window_t frameOf(xcb_window_t w) {
+        for (int depth = 0; depth < 8; ++depth) {
+            xcb_query_tree_reply_t* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+            if (!t)
+                return w;
+            const xcb_window_t parent = t->parent, root = t->root;
+            std::free(t);
+            if (parent == root || parent == XCB_NONE)
+                return w;
+            w = parent;
+        }
+        return w;
+    }
+
+    // What a snap tick learns of each window, asked of the server: the frame's geometry and the
+    // title, every request sent before the first reply is read (one round trip in all).
+    bool check(const std::vector<xcb_window_t>& clients, const std::vector<xcb_window_t>& frames) {
+        geometry_.clear();
+        names_.clear();
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            geometry_.push_back(xcb_get_geometry(c_, frames[i]));
+            names_.push_back(
+                xcb_get_property(c_, 0, clients[i], name_, XCB_GET_PROPERTY_TYPE_ANY, 0, 256));
+        }
+        bool all = true;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, geometry_[i], nullptr);
+            xcb_get_property_reply_t* n = xcb_get_property_reply(c_, names_[i], nullptr);
+            all = all && g && n;
+            std::free(g);
+            std::free(n);
+        }
+        return all;
+    }
+
   private:
     xcb_atom_t atom(const char* name) {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
@@ -123,6 +165,9 @@ class RawMover {
     xcb_window_t root_ = 0;
     xcb_atom_t moveResize_ = 0;
     xcb_atom_t extentsAtom_ = 0;
+    xcb_atom_t name_ = 0;
+    std::vector<xcb_get_geometry_cookie_t> geometry_;
+    std::vector<xcb_get_property_cookie_t> names_;
 };
 
 // The program's wiring on the test display with N adopted windows of one test client. One
@@ -196,6 +241,7 @@ class Scene {
             return;
         }
         for (std::uint32_t w : windows_) {
+            frames_.push_back(mover_->frameOf(w));
             extents_.push_back(mover_->extents(w));
             if (extents_.back().size() != 4) {
                 *error = "no frame extents";
@@ -226,6 +272,8 @@ class Scene {
     std::size_t size() const { return windows_.size(); }
     std::uint32_t window(std::size_t i) const { return windows_[i]; }
     const std::vector<std::uint32_t>& extents(std::size_t i) const { return extents_[i]; }
+    const std::vector<std::uint32_t>& windows() const { return windows_; }
+    const std::vector<xcb_window_t>& frames() const { return frames_; }
 
     Rect target() { return controller_->contentRectInAXSpace().value_or(Rect{}); }
 
@@ -302,6 +350,7 @@ class Scene {
     ChildProcess client_;
     std::vector<std::uint32_t> windows_;
     std::vector<std::vector<std::uint32_t>> extents_;
+    std::vector<xcb_window_t> frames_;
     std::unique_ptr<RawMover> mover_;
     bool ready_ = false;
     bool failed_ = false;
@@ -333,10 +382,40 @@ class Stage {
     int tabs_ = 0;
 };
 
+// Candidate and baseline times, one pair per operation. The ratio reported is that of the
+// medians, so one descheduled operation on a shared machine does not decide it; the ratio of the
+// means is reported beside it.
+struct Pairs {
+    std::vector<double> candidate, baseline;
+    static double median(std::vector<double> v) {
+        if (v.empty())
+            return 0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+    static double mean(const std::vector<double>& v) {
+        return v.empty() ? 0
+                         : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    }
+    void report(benchmark::State& state) const {
+        const double mc = median(candidate), mb = median(baseline);
+        state.counters["median_us"] = mc * 1e6;
+        state.counters["baseline_median_us"] = mb * 1e6;
+        state.counters["ratio"] = mb > 0 ? mc / mb : 0;
+        state.counters["mean_ratio"] = mean(baseline) > 0 ? mean(candidate) / mean(baseline) : 0;
+    }
+};
+
+double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Untimed cost accounting around each timed operation.
 struct Costs {
     std::uint64_t trips = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t baselineBytes = 0;
     std::uint64_t ops = 0;
     std::uint64_t applied = 0;  // operations that returned only once the window manager was done
     void report(benchmark::State& state) const {
@@ -347,51 +426,66 @@ struct Costs {
         };
         state.counters["round_trips/op"] = per(trips);
         state.counters["bytes/op"] = per(bytes);
+        state.counters["baseline_bytes/op"] = per(baselineBytes);
         state.counters["wm_done_on_return"] = per(applied);
     }
 };
 
-enum class Kind { followPosition, followResize, rawPosition, rawResize };
-
-void follow(benchmark::State& state, Stage& stage, Kind kind) {
+// One follow write of the controller and the same requests from a raw loop, alternately first,
+// each from the same starting point: the windows moved (or shrunk) off the content area and the
+// window manager idle.
+void follow(benchmark::State& state, Stage& stage, bool resize) {
     const int tabs = static_cast<int>(state.range(0));
     Scene* scene = stage.scene(state, tabs);
     if (!scene)
         return;
-    const bool resize = kind == Kind::followResize || kind == Kind::rawResize;
-    const bool raw = kind == Kind::rawPosition || kind == Kind::rawResize;
     Costs costs;
+    Pairs pairs;
+    bool candidateFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!scene->displace(resize)) {
-            state.SkipWithError("the window manager did not move the windows");
-            break;
+        double c = 0, b = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool candidate = (turn == 0) == candidateFirst;
+            if (!scene->displace(resize)) {
+                state.SkipWithError("the window manager did not move the windows");
+                return;
+            }
+            const Rect target = scene->target();
+            const std::uint64_t trips = scene->desktop().roundTrips();
+            const std::uint64_t bytes = bytesWritten();
+            const double t0 = seconds();
+            if (candidate) {
+                scene->controller().continuousWrite(!resize);
+                // What the event loop does before it sleeps: the burst leaves in one go.
+                scene->desktop().flush();
+            } else {
+                for (std::size_t i = 0; i < scene->size(); ++i)
+                    scene->mover().moveResize(scene->window(i), target, scene->extents(i));
+                scene->mover().flush();
+            }
+            const double t1 = seconds();
+            if (candidate) {
+                c = t1 - t0;
+                costs.bytes += bytesWritten() - bytes;
+                costs.trips += scene->desktop().roundTrips() - trips;
+                costs.applied += scene->appliedAlready() ? 1 : 0;
+                ++costs.ops;
+            } else {
+                b = t1 - t0;
+                costs.baselineBytes += bytesWritten() - bytes;
+            }
+            if (!scene->settled()) {
+                state.SkipWithError("the windows did not reach the content area");
+                return;
+            }
         }
-        const Rect target = scene->target();
-        const std::uint64_t trips = scene->desktop().roundTrips();
-        const std::uint64_t bytes = bytesWritten();
-        state.ResumeTiming();
-        if (raw) {
-            for (std::size_t i = 0; i < scene->size(); ++i)
-                scene->mover().moveResize(scene->window(i), target, scene->extents(i));
-            scene->mover().flush();
-        } else {
-            scene->controller().continuousWrite(!resize);
-            // What the event loop does before it sleeps: the burst leaves in one go.
-            scene->desktop().processPendingEvents();
-        }
-        state.PauseTiming();
-        costs.bytes += bytesWritten() - bytes;
-        costs.trips += scene->desktop().roundTrips() - trips;
-        costs.applied += scene->appliedAlready() ? 1 : 0;
-        ++costs.ops;
-        if (!scene->settled()) {
-            state.SkipWithError("the windows did not reach the content area");
-            break;
-        }
-        state.ResumeTiming();
+        candidateFirst = !candidateFirst;
+        pairs.candidate.push_back(c);
+        pairs.baseline.push_back(b);
+        state.SetIterationTime(c);
     }
     costs.report(state);
+    pairs.report(state);
 }
 
 void idleSnapTick(benchmark::State& state, Stage& stage) {
@@ -421,40 +515,52 @@ void idleDrain(benchmark::State& state, Stage& stage) {
         benchmark::DoNotOptimize(scene->desktop().processPendingEvents());
 }
 
-void empty(benchmark::State& state) {
-    int n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(++n);
+// The same check from raw xcb, without a cache: each window's frame geometry and title.
+void rawCheck(benchmark::State& state, Stage& stage) {
+    Scene* scene = stage.scene(state, static_cast<int>(state.range(0)));
+    if (!scene)
+        return;
+    for (auto _ : state) {
+        if (!scene->mover().check(scene->windows(), scene->frames())) {
+            state.SkipWithError("a window did not answer");
+            return;
+        }
+    }
 }
 
-// The console report, then each candidate's time over its baseline's, per tab count.
+// The console report, then each candidate over its baseline, per tab count: the follow writes'
+// own paired ratios, and the idle snap tick's time over the raw check's and an idle drain's.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (!r.error_occurred)
-                times_[r.run_name.function_name + "/" + r.run_name.args] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+            times_[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (auto c = r.counters.find("ratio"); c != r.counters.end())
+                ratios_[name] = c->second.value;
         }
     }
     void printRatios(const std::vector<int>& tabCounts) const {
-        const std::pair<const char*, const char*> pairs[] = {
-            {"follow_position", "raw_position"},
-            {"follow_resize", "raw_resize"},
-            {"idle_snap_tick", "idle_drain"},
-            {"idle_snap_tick", "empty"},
-        };
         std::printf("\nTime over baseline (goal: within 1.3x)\n");
-        for (const auto& [candidate, baseline] : pairs) {
+        for (const char* name : {"follow_position", "follow_resize"}) {
+            for (int n : tabCounts) {
+                auto r = ratios_.find(std::string(name) + "/" + std::to_string(n));
+                if (r != ratios_.end())
+                    std::printf("  %-16s vs raw loop      %2d tabs: %8.2fx (medians)\n", name, n,
+                                r->second);
+            }
+        }
+        for (const char* baseline : {"raw_check", "idle_drain"}) {
             for (int n : tabCounts) {
                 const std::string suffix = "/" + std::to_string(n);
-                auto c = times_.find(std::string(candidate) + suffix);
-                auto b = times_.find(std::string(baseline) +
-                                     (std::strcmp(baseline, "empty") == 0 ? "/" : suffix));
+                auto c = times_.find("idle_snap_tick" + suffix);
+                auto b = times_.find(baseline + suffix);
                 if (c == times_.end() || b == times_.end() || b->second <= 0)
                     continue;
-                std::printf("  %-16s vs %-13s %2d tabs: %8.2fx\n", candidate, baseline, n,
+                std::printf("  %-16s vs %-13s %2d tabs: %8.2fx\n", "idle_snap_tick", baseline, n,
                             c->second / b->second);
             }
         }
@@ -462,6 +568,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> ratios_;
 };
 
 }  // namespace
@@ -486,21 +593,23 @@ int main(int argc, char** argv) {
         const std::vector<int> tabCounts{1, 10, 50};
         // Pause-heavy pairs run a fixed number of operations so the run stays short; the rest
         // run for --benchmark_min_time.
-        constexpr int followOps = 40;
+        constexpr int followOps = 60;
         for (int n : tabCounts) {
-            auto add = [&](const char* name, Kind kind) {
+            for (bool resize : {false, true}) {
                 benchmark::RegisterBenchmark(
-                    name, [&stage, kind](benchmark::State& s) { follow(s, stage, kind); })
+                    resize ? "follow_resize" : "follow_position",
+                    [&stage, resize](benchmark::State& s) { follow(s, stage, resize); })
                     ->Arg(n)
                     ->Iterations(followOps)
+                    ->UseManualTime()
                     ->Unit(benchmark::kMicrosecond);
-            };
-            add("follow_position", Kind::followPosition);
-            add("raw_position", Kind::rawPosition);
-            add("follow_resize", Kind::followResize);
-            add("raw_resize", Kind::rawResize);
+            }
             benchmark::RegisterBenchmark("idle_snap_tick",
                                          [&stage](benchmark::State& s) { idleSnapTick(s, stage); })
+                ->Arg(n)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("raw_check",
+                                         [&stage](benchmark::State& s) { rawCheck(s, stage); })
                 ->Arg(n)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark("idle_drain",
@@ -508,7 +617,6 @@ int main(int argc, char** argv) {
                 ->Arg(n)
                 ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark("empty", empty);
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reporter.printRatios(tabCounts);

@@ -2,7 +2,8 @@
 // same 50 windows of one test client under openbox on Xvfb. Every benchmark times its candidate
 // (the reported time) and its baseline alternately and reports the ratio:
 //   frame reads       cache reads vs get-geometry + translate-coordinates; round trips per read
-//   fast writes       setFrameFast on N windows vs the same client messages from a raw loop
+//   fast writes       setFrameFast on N windows (in a write burst, as following writes) vs the
+//                     same client messages from a raw loop
 //                     (one per window); bytes sent per window for both
 //   write then read   setFrame + frame read vs the request and a wait for its ConfigureNotify
 //   write of nothing  setFrame to the current frame + read vs one round trip
@@ -284,8 +285,12 @@ void BM_FastWrites(benchmark::State& state) {
             const std::uint64_t bytesBefore = bytesWritten();
             if ((turn == 0) == candidateFirst) {
                 double t0 = seconds();
-                for (std::size_t i = 0; i < n; ++i) {
-                    w.ax->setFrameFast(w.element(i), w.target(i, phase));
+                {
+                    // Fast writes are made inside a write burst, as following makes them.
+                    WriteBurst burst(w.ax->platform());
+                    for (std::size_t i = 0; i < n; ++i) {
+                        w.ax->setFrameFast(w.element(i), w.target(i, phase));
+                    }
                 }
                 w.desktop->flush();  // sends the burst, as the host's turn before blocking does
                 c = seconds() - t0;

@@ -34,10 +34,6 @@ AXElementList AX::standardWindows(Pid pid) {
     return out;
 }
 
-std::optional<Rect> AX::frame(const AXElement& window) {
-    return ax_.copyFrame(window);
-}
-
 bool AX::setFrame(const AXElement& window, const Rect& target) {
     // Size first so a move to a place where the old size would not fit is not refused, then the
     // size again because some windows clamp their size against the old position.

@@ -20,7 +20,7 @@ class AX {
 
     AXElementList windows(Pid pid);          // logs "AX windows(pid:%d) failed err=%d"
     AXElementList standardWindows(Pid pid);  // standard subrole, or minimized
-    std::optional<Rect> frame(const AXElement& window);
+    std::optional<Rect> frame(const AXElement& window) { return ax_.copyFrame(window); }
     bool setFrame(const AXElement& window, const Rect& target);      // size, position, size; logged
     bool setFrameFast(const AXElement& window, const Rect& target);  // size, position; silent
     bool setPosition(const AXElement& window, Point origin);         // logged

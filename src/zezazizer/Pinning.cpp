@@ -199,8 +199,15 @@ void ZezazizerWindowController::continuousWrite(bool positionOnly) {
     pendingLayoutIsPositionOnly = true;
     // The zezazizer does not move while this runs, and a fast pin never changes the tab list.
     const auto area = contentRectInAXSpace();
+    // Tabs of one application sit together; its hidden state cannot change during the pass.
+    const RunningApplication* lastApp = nullptr;
+    bool lastHidden = false;
     for (const auto& tab : tabs) {
-        if (tab->app->isHidden())
+        if (tab->app.get() != lastApp) {
+            lastApp = tab->app.get();
+            lastHidden = lastApp->isHidden();
+        }
+        if (lastHidden)
             continue;
         if (!positionOnly) {
             pin(tab, "resize", true, area);

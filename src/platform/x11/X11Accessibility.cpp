@@ -7,6 +7,12 @@ namespace nestora::x11 {
 
 namespace {
 
+// The attribute names as views, measured once: every follow write compares against them.
+constexpr std::string_view positionName = axname::position;
+constexpr std::string_view sizeName = axname::size;
+constexpr std::string_view minimizedName = axname::minimized;
+constexpr std::string_view fullScreenName = axname::fullScreen;
+
 std::string subroleOf(const WindowRecord& w) {
     switch (w.type) {
         case WindowType::normal:
@@ -64,19 +70,19 @@ AXReadResult X11Accessibility::copyAttribute(const AXElement& element, std::stri
     if (element.kind != AXElement::Kind::window)
         return {axerr::invalidUIElement, {}};
     auto id = static_cast<xcb_window_t>(element.id);
-    if (attribute == axname::position || attribute == axname::size)
+    if (attribute == positionName || attribute == sizeName)
         session_.settle(id);
     const WindowRecord* w = session_.window(id);
     if (!w)
         return {axerr::invalidUIElement, {}};
     if (attribute == axname::role)
         return {axerr::success, std::string("AXWindow")};
-    if (attribute == axname::position) {
+    if (attribute == positionName) {
         if (!w->haveGeometry)
             return {axerr::cannotComplete, {}};
         return {axerr::success, session_.outerFrameAX(*w).origin()};
     }
-    if (attribute == axname::size) {
+    if (attribute == sizeName) {
         if (!w->haveGeometry)
             return {axerr::cannotComplete, {}};
         return {axerr::success, session_.outerFrameAX(*w).size()};
@@ -85,9 +91,9 @@ AXReadResult X11Accessibility::copyAttribute(const AXElement& element, std::stri
         return {axerr::success, w->title()};
     if (attribute == axname::subrole)
         return {axerr::success, subroleOf(*w)};
-    if (attribute == axname::minimized)
+    if (attribute == minimizedName)
         return {axerr::success, session_.isMinimized(*w)};
-    if (attribute == axname::fullScreen)
+    if (attribute == fullScreenName)
         return {axerr::success, w->fullScreen};
     if (attribute == axname::children)
         return {axerr::success, AXElementList{}};
@@ -99,24 +105,25 @@ AXError X11Accessibility::setAttribute(const AXElement& element, std::string_vie
     if (element.kind != AXElement::Kind::window)
         return axerr::attributeUnsupported;
     auto id = static_cast<xcb_window_t>(element.id);
-    const WindowRecord* w = session_.window(id);
-    if (!w)
-        return axerr::invalidUIElement;
-    if (attribute == axname::position) {
+    // Geometry first: the request finds the window itself, once, on every follow write.
+    if (attribute == positionName) {
         auto* p = std::get_if<Point>(&value);
         if (!p)
-            return axerr::illegalArgument;
+            return session_.window(id) ? axerr::illegalArgument : axerr::invalidUIElement;
         return session_.requestFrame(id, *p, std::nullopt) ? axerr::success
                                                            : axerr::invalidUIElement;
     }
-    if (attribute == axname::size) {
+    if (attribute == sizeName) {
         auto* s = std::get_if<Size>(&value);
         if (!s || !(s->width > 0) || !(s->height > 0))
-            return axerr::illegalArgument;
+            return session_.window(id) ? axerr::illegalArgument : axerr::invalidUIElement;
         return session_.requestFrame(id, std::nullopt, *s) ? axerr::success
                                                            : axerr::invalidUIElement;
     }
-    if (attribute == axname::minimized) {
+    const WindowRecord* w = session_.window(id);
+    if (!w)
+        return axerr::invalidUIElement;
+    if (attribute == minimizedName) {
         auto* b = std::get_if<bool>(&value);
         if (!b)
             return axerr::illegalArgument;
@@ -129,7 +136,7 @@ AXError X11Accessibility::setAttribute(const AXElement& element, std::string_vie
         }
         return axerr::success;
     }
-    if (attribute == axname::fullScreen) {
+    if (attribute == fullScreenName) {
         auto* b = std::get_if<bool>(&value);
         if (!b)
             return axerr::illegalArgument;
@@ -150,17 +157,17 @@ AXSettableResult X11Accessibility::isAttributeSettable(const AXElement& element,
     const WindowRecord* w = session_.window(static_cast<xcb_window_t>(element.id));
     if (!w)
         return {axerr::invalidUIElement, false};
-    if (attribute == axname::position)
+    if (attribute == positionName)
         return {axerr::success, w->canMove};
-    if (attribute == axname::size) {
+    if (attribute == sizeName) {
         const SizeHints& h = w->hints;
         bool fixed = h.minWidth && h.maxWidth && *h.minWidth == *h.maxWidth && h.minHeight &&
                      h.maxHeight && *h.minHeight == *h.maxHeight;
         return {axerr::success, w->canResize && !fixed};
     }
-    if (attribute == axname::fullScreen)
+    if (attribute == fullScreenName)
         return {axerr::success, w->canFullScreen};
-    if (attribute == axname::minimized)
+    if (attribute == minimizedName)
         return {axerr::success, w->canMinimize};
     return {axerr::success, false};
 }
@@ -210,10 +217,9 @@ std::pair<AXError, AXError> X11Accessibility::setSizeAndPosition(const AXElement
     // Both go out as one request anyway; anything unusual takes the two single writes.
     if (window.kind != AXElement::Kind::window || !(frame.width > 0) || !(frame.height > 0))
         return Accessibility::setSizeAndPosition(window, frame);
-    AXError e =
-        session_.requestFrame(static_cast<xcb_window_t>(window.id), frame.origin(), frame.size())
-            ? axerr::success
-            : axerr::invalidUIElement;
+    AXError e = session_.requestFrame(static_cast<xcb_window_t>(window.id), frame)
+                    ? axerr::success
+                    : axerr::invalidUIElement;
     return {e, e};
 }
 

@@ -356,8 +356,7 @@ Size constrainClientSize(const SizeHints& hints, std::int32_t width, std::int32_
         return std::clamp<std::int64_t>(w, 1, maxWindowSide);
     };
     bool anyBase = hints.baseWidth.has_value() || hints.baseHeight.has_value();
-    if (!anyBase && !hints.minWidth && !hints.minHeight && !hints.maxWidth && !hints.maxHeight &&
-        hints.widthInc <= 1 && hints.heightInc <= 1) {
+    if (!constrainsSize(hints)) {
         // No hints, the usual case on every write: only the protocol's limits apply.
         return {static_cast<double>(std::clamp<std::int32_t>(width, 1, maxWindowSide)),
                 static_cast<double>(std::clamp<std::int32_t>(height, 1, maxWindowSide))};
@@ -378,14 +377,6 @@ Rect keepOnScreen(const Rect& old, const Rect& wanted, std::span<const Rect> mon
     std::int64_t x = I(wanted.x), y = I(wanted.y), fw = I(wanted.width), fh = I(wanted.height);
     std::int64_t ox = I(old.x), oy = I(old.y), ow = I(old.width), oh = I(old.height);
     // An edge that only grows while the opposite edge stays put is pushed back fully inside.
-    if (monitorWorkAreas.size() == 1) {
-        // Wholly inside the only work area: no rule below moves it (each needs part of the
-        // window outside), which is the case on every write that follows the zezazizer.
-        const Rect& m = monitorWorkAreas[0];
-        std::int64_t ax = I(m.x), ay = I(m.y), aw = I(m.width), ah = I(m.height);
-        if (fw >= 2 && fh >= 2 && x >= ax && y >= ay && x + fw <= ax + aw && y + fh <= ay + ah)
-            return {static_cast<double>(x), static_cast<double>(y), wanted.width, wanted.height};
-    }
     bool stationaryL = ox == x, stationaryR = ox + ow == x + fw;
     bool stationaryT = oy == y, stationaryB = oy + oh == y + fh;
     bool rudeL = stationaryR && x < ox, rudeR = stationaryL && x + fw > ox + ow;

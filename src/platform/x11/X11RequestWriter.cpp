@@ -4,8 +4,6 @@
 #include <sys/uio.h>
 #include <xcb/xcbext.h>
 
-#include <cstring>
-
 namespace nestora::x11 {
 
 namespace {
@@ -21,19 +19,6 @@ constexpr std::uint64_t syncInterval = 16384;
 void returnSocket(void*) {}
 
 }  // namespace
-
-void RequestWriter::sendEvent(xcb_window_t destination, std::uint32_t eventMask,
-                              const void* event32) {
-    if (count_ == queued_.size())
-        queued_.emplace_back();
-    xcb_send_event_request_t& r = queued_[count_++];
-    r.major_opcode = XCB_SEND_EVENT;
-    r.propagate = 0;
-    r.length = sizeof(xcb_send_event_request_t) / 4;
-    r.destination = destination;
-    r.event_mask = eventMask;
-    std::memcpy(r.event, event32, sizeof r.event);
-}
 
 bool RequestWriter::write() {
     if (count_ == 0)

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace nestora::x11 {
@@ -18,7 +19,17 @@ class RequestWriter {
     RequestWriter& operator=(const RequestWriter&) = delete;
 
     // Queues a SendEvent request of a 32-byte event to the destination with the event mask.
-    void sendEvent(xcb_window_t destination, std::uint32_t eventMask, const void* event32);
+    void sendEvent(xcb_window_t destination, std::uint32_t eventMask, const void* event32) {
+        if (count_ == queued_.size())
+            queued_.emplace_back();
+        xcb_send_event_request_t& r = queued_[count_++];
+        r.major_opcode = XCB_SEND_EVENT;
+        r.propagate = 0;
+        r.length = sizeof(xcb_send_event_request_t) / 4;
+        r.destination = destination;
+        r.event_mask = eventMask;
+        std::memcpy(r.event, event32, sizeof r.event);
+    }
     bool empty() const { return count_ == 0; }
     // Writes every queued request, after everything xcb already holds. False (and nothing
     // written) when the connection is broken.

@@ -571,6 +571,8 @@ void Session::forget(xcb_window_t id) {
         return;
     // A write still waiting for this window goes nowhere now.
     std::erase(outgoingWrites_, &it->second);
+    if (lastRecord_ == &it->second)
+        lastRecord_ = nullptr;
     frameToClient_.erase(it->second.frame);
     windows_.erase(it);
 }
@@ -855,8 +857,18 @@ void Session::checkActiveApplication() {
 }
 
 const WindowRecord* Session::window(xcb_window_t id) const {
+    return const_cast<Session*>(this)->record(id);
+}
+
+WindowRecord* Session::record(xcb_window_t id) {
+    // A follow write asks for the same window several times in a row (settable, frame, write).
+    if (lastRecord_ && lastRecord_->id == id)
+        return lastRecord_;
     auto it = windows_.find(id);
-    return it == windows_.end() ? nullptr : &it->second;
+    if (it == windows_.end())
+        return nullptr;
+    lastRecord_ = &it->second;
+    return lastRecord_;
 }
 
 const std::vector<xcb_window_t>& Session::stackingOrder() const {
@@ -1020,26 +1032,35 @@ bool Session::leaveMaximized(xcb_window_t id) {
     return window(id) != nullptr;
 }
 
-bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::optional<Size> size) {
-    auto it = windows_.find(id);
-    if (it == windows_.end())
-        return false;
+WindowRecord* Session::writableWindow(xcb_window_t id) {
+    WindowRecord* found = record(id);
+    if (!found)
+        return nullptr;
     // A maximized window ignores moves, and its frame extents are not the ones it will have:
     // leave the maximized state first (the one write that waits, once per maximized window).
-    if ((it->second.maxVert || it->second.maxHorz) && !it->second.fullScreen) {
+    if ((found->maxVert || found->maxHorz) && !found->fullScreen) {
         if (!leaveMaximized(id))
-            return false;
-        it = windows_.find(id);
-        it->second.expected.reset();
-        it->second.inFlight = false;
+            return nullptr;
+        found = record(id);
+        if (!found)
+            return nullptr;
+        found->expected.reset();
+        found->inFlight = false;
     }
-    WindowRecord& w = it->second;
+    WindowRecord& w = *found;
     if (w.inFlight && !w.outgoing && clock() > w.expectedDeadline) {
         w.expected.reset();
         w.inFlight = false;
     }
+    return &w;
+}
+
+bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::optional<Size> size) {
+    WindowRecord* w = writableWindow(id);
+    if (!w)
+        return false;
     // Successive writes build on the geometry the previous ones will produce.
-    const Rect& base = w.expected ? *w.expected : w.outer;
+    const Rect& base = w->expected ? *w->expected : w->outer;
     std::int32_t x = static_cast<std::int32_t>(base.x), y = static_cast<std::int32_t>(base.y);
     std::int32_t width = static_cast<std::int32_t>(base.width);
     std::int32_t height = static_cast<std::int32_t>(base.height);
@@ -1052,36 +1073,58 @@ bool Session::requestFrame(xcb_window_t id, std::optional<Point> origin, std::op
         width = roundSide(size->width);
         height = roundSide(size->height);
     }
+    queueGeometry(*w, x, y, width, height);
+    return true;
+}
+
+bool Session::requestFrame(xcb_window_t id, const Rect& frame) {
+    WindowRecord* w = writableWindow(id);
+    if (!w)
+        return false;
+    const Point r = axToRoot(frame.origin());
+    queueGeometry(*w, roundSide(r.x), roundSide(r.y), roundSide(frame.width),
+                  roundSide(frame.height));
+    return true;
+}
+
+void Session::queueGeometry(WindowRecord& w, std::int32_t x, std::int32_t y, std::int32_t width,
+                            std::int32_t height) {
     // The decorations' width and height, from the frame extents: they change only when the
     // window is redecorated, while the frame and the client are configured one after the other
     // (their difference is wrong in between).
     const FrameExtents ext = w.extents.value_or(FrameExtents{});
     const std::int32_t decoW = ext.left + ext.right, decoH = ext.top + ext.bottom;
-    const Size client = constrainClientSize(w.hints, width - decoW, height - decoH);
+    const Size client =
+        constrainsSize(w.hints)
+            ? constrainClientSize(w.hints, width - decoW, height - decoH)
+            : Size{static_cast<double>(std::clamp<std::int32_t>(width - decoW, 1, maxWindowSide)),
+                   static_cast<double>(std::clamp<std::int32_t>(height - decoH, 1, maxWindowSide))};
     const Rect desired{static_cast<double>(x), static_cast<double>(y), client.width + decoW,
                        client.height + decoH};
     Rect predicted;
     if (w.fullScreen) {
-        predicted = base;  // the window manager keeps a full-screen window on its monitor
+        // The window manager keeps a full-screen window on its monitor.
+        predicted = w.expected ? *w.expected : w.outer;
     } else {
         bool normal = w.type != WindowType::desktop && w.type != WindowType::dock &&
                       w.type != WindowType::splash;
         // The window manager compares with the geometry it has when it handles the request.
         const Rect& old = w.inFlight && w.sent ? *w.sent : w.outer;
-        predicted = keepOnScreen(old, desired, workAreas_, normal);
+        predicted = insideOnlyWorkArea(desired, workAreas_)
+                        ? desired
+                        : keepOnScreen(old, desired, workAreas_, normal);
     }
     // Nothing would change: no request, no wait. Only against settled geometry: while a request
     // is in flight, someone else may have moved the window since, so the request always goes.
     if (!w.inFlight && predicted == w.outer) {
         w.outgoing.reset();  // an earlier write not sent yet is undone: nothing goes
         w.expected.reset();
-        return true;
+        return;
     }
     if (!w.outgoing)
         outgoingWrites_.push_back(&w);
     w.outgoing = Rect{desired.x, desired.y, client.width, client.height};
     w.expected = predicted;
-    return true;
 }
 
 void Session::sendWrites() {

@@ -26,41 +26,45 @@ namespace nestora::x11 {
 
 enum class WindowType : std::uint8_t { normal, dialog, utility, dock, desktop, splash, other };
 
-// What the cache knows of one managed client window.
+// What the cache knows of one managed client window. The fields every geometry write and read
+// touches come first, so a burst over many windows touches few cache lines of each.
 struct WindowRecord {
     xcb_window_t id = 0;
     xcb_window_t frame = 0;  // the root child that holds it (itself when not reparented)
-    Rect outer;              // outer frame, root coordinates
     bool haveGeometry = false;
-    std::uint32_t geometrySequence = 0;  // frame events older than the geometry read are stale
+    bool fullScreen = false, maxVert = false, maxHorz = false;
+    bool inFlight = false;  // a request was sent and its geometry not seen yet
+    WindowType type = WindowType::normal;
+    bool canResize = false;
+    Rect outer;  // outer frame, root coordinates
+    // Read-after-write: the outer frame the window manager will give the requests so far.
+    std::optional<Rect> expected;
+    double expectedDeadline = 0;
+    std::optional<Rect> sent;  // the geometry predicted for the request in flight
+    // The request not sent yet: successive writes before a flush merge into one.
+    std::optional<Rect> outgoing;  // x, y of the outer frame; width, height of the client
     std::optional<FrameExtents> extents;
-    Size clientSize;  // the client window's own size
+    SizeHints hints;
+
+    std::uint32_t geometrySequence = 0;  // frame events older than the geometry read are stale
+    Size clientSize;                     // the client window's own size
     bool haveClientSize = false;
     std::uint32_t clientSequence = 0;
     std::optional<std::string> netName;
     std::optional<std::string> wmName;
-    bool fullScreen = false, hiddenState = false, maxVert = false, maxHorz = false;
+    bool hiddenState = false;
     bool above = false, below = false, sticky = false;
     std::optional<std::uint32_t> desktop;  // 0xFFFFFFFF: every desktop
-    bool canMove = false, canResize = false, canFullScreen = false, canMinimize = false;
+    bool canMove = false, canFullScreen = false, canMinimize = false;
     bool haveAllowedActions = false;
-    SizeHints hints;
     std::optional<std::int32_t> netWmPid;
     std::optional<std::int32_t> resPid;  // from X-Resource: the real owner
-    WindowType type = WindowType::normal;
     bool haveType = false;
     bool transient = false;
     std::optional<WmClass> wmClass;
     bool mapped = false;
     std::uint32_t mapSequence = 0;
     std::optional<std::uint32_t> wmState;  // 1 normal, 3 iconic
-    // Read-after-write: the outer frame the window manager will give the requests so far.
-    std::optional<Rect> expected;
-    double expectedDeadline = 0;
-    bool inFlight = false;     // a request was sent and its geometry not seen yet
-    std::optional<Rect> sent;  // the geometry predicted for the request in flight
-    // The request not sent yet: successive writes before a flush merge into one.
-    std::optional<Rect> outgoing;  // x, y of the outer frame; width, height of the client
 
     Pid pid() const { return resPid ? *resPid : netWmPid.value_or(0); }
     std::string title() const { return netName ? *netName : wmName.value_or(""); }
@@ -145,6 +149,7 @@ class Session {
     // Geometry writes, in AX space. Never wait. False when the window is unknown. Writes to one
     // window before the next flush go out as one request.
     bool requestFrame(xcb_window_t id, std::optional<Point> origin, std::optional<Size> size);
+    bool requestFrame(xcb_window_t id, const Rect& frame);  // both at once
     // Sends the merged geometry writes and everything else queued.
     void flush();
 
@@ -192,6 +197,12 @@ class Session {
     void updateWorkAreas();
     void sendWrites();
     bool leaveMaximized(xcb_window_t id);
+    WindowRecord* record(xcb_window_t id);  // null when unknown
+    // The record to write to, out of the maximized state and past a stale expectation.
+    WindowRecord* writableWindow(xcb_window_t id);
+    // Merges a request for this outer frame (root coordinates) into the outgoing one.
+    void queueGeometry(WindowRecord& w, std::int32_t x, std::int32_t y, std::int32_t width,
+                       std::int32_t height);
     bool isOurs(std::uint32_t resource) const;
     const std::vector<xcb_window_t>& stackingOrder() const;
     double now() const;
@@ -215,6 +226,7 @@ class Session {
 
     // Looked up several times per window in every follow write: hashed, and records stay put.
     std::unordered_map<xcb_window_t, WindowRecord> windows_;
+    WindowRecord* lastRecord_ = nullptr;  // the last one looked up; forgetting it clears this
     std::map<xcb_window_t, xcb_window_t> frameToClient_;
     std::vector<xcb_window_t> clientList_;
     std::vector<xcb_window_t> stackingList_;
