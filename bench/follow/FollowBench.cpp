@@ -20,19 +20,17 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "PairedTimes.h"
 #include "X11Fixture.h"
 #include "diagnostics/DebugLog.h"
 #include "platform/Alerts.h"
@@ -47,20 +45,11 @@
 namespace nestora::followbench {
 namespace {
 
-using x11test::ChildProcess;
+using benchsupport::bytesWritten;
+using benchsupport::Pairs;
+using benchsupport::seconds;
 
-// Bytes this process has written so far, every descriptor together. Only the backend writes
-// while an operation is timed.
-std::uint64_t bytesWritten() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "wchar:")
-            return value;
-    }
-    return 0;
-}
+using x11test::ChildProcess;
 
 class NoAlerts final : public Alerts {
   public:
@@ -381,35 +370,6 @@ class Stage {
     std::unique_ptr<Scene> scene_;
     int tabs_ = 0;
 };
-
-// Candidate and baseline times, one pair per operation. The ratio reported is that of the
-// medians, so one descheduled operation on a shared machine does not decide it; the ratio of the
-// means is reported beside it.
-struct Pairs {
-    std::vector<double> candidate, baseline;
-    static double median(std::vector<double> v) {
-        if (v.empty())
-            return 0;
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    }
-    static double mean(const std::vector<double>& v) {
-        return v.empty() ? 0
-                         : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-    }
-    void report(benchmark::State& state) const {
-        const double mc = median(candidate), mb = median(baseline);
-        state.counters["median_us"] = mc * 1e6;
-        state.counters["baseline_median_us"] = mb * 1e6;
-        state.counters["ratio"] = mb > 0 ? mc / mb : 0;
-        state.counters["mean_ratio"] = mean(baseline) > 0 ? mean(candidate) / mean(baseline) : 0;
-    }
-};
-
-double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Untimed cost accounting around each timed operation.
 struct Costs {

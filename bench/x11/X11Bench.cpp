@@ -11,15 +11,13 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <numeric>
 #include <sstream>
 
+#include "PairedTimes.h"
 #include "X11Fixture.h"
 
 using namespace nestora;
@@ -27,10 +25,9 @@ using namespace nestora::x11test;
 
 namespace {
 
-double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using benchsupport::bytesWritten;
+using benchsupport::Pairs;
+using benchsupport::seconds;
 
 // Everything the benchmarks share: the server, the backend, the windows and a raw connection.
 struct World {
@@ -197,47 +194,7 @@ bool World::start(std::string* error) {
     return true;
 }
 
-// Bytes this process has written so far, every descriptor together.
-std::uint64_t bytesWritten() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "wchar:")
-            return value;
-    }
-    return 0;
-}
-
 World* world = nullptr;  // set once in main, before any benchmark runs
-
-// Candidate and baseline times, one pair per iteration. The ratio reported is that of the
-// medians: on a shared machine one descheduled iteration would otherwise decide a mean. The
-// ratio of the means is reported beside it.
-struct Pairs {
-    std::vector<double> candidate, baseline;
-    void add(double c, double b) {
-        candidate.push_back(c);
-        baseline.push_back(b);
-    }
-    static double median(std::vector<double> v) {
-        if (v.empty())
-            return 0;
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    }
-    static double mean(const std::vector<double>& v) {
-        return v.empty() ? 0
-                         : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-    }
-    void report(benchmark::State& state) const {
-        const double mc = median(candidate), mb = median(baseline);
-        state.counters["median_us"] = mc * 1e6;
-        state.counters["baseline_median_us"] = mb * 1e6;
-        state.counters["ratio"] = mb > 0 ? mc / mb : 0;
-        state.counters["mean_ratio"] = mean(baseline) > 0 ? mean(candidate) / mean(baseline) : 0;
-    }
-};
 
 void BM_FrameReads50(benchmark::State& state) {
     World& w = *world;
