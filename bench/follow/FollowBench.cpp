@@ -14,10 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,15 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "ControllerHarness.h"
 #include "PairedTimes.h"
+#include "QtX11BenchMain.h"
 #include "X11Fixture.h"
-#include "diagnostics/DebugLog.h"
-#include "platform/Alerts.h"
-#include "platform/Platform.h"
-#include "platform/UserDefaults.h"
-#include "platform/qt/QtMainQueue.h"
-#include "platform/x11/X11Desktop.h"
-#include "views/QtZezazizerWindow.h"
 #include "windowcontrol/Geometry.h"
 #include "zezazizer/ZezazizerWindowController.h"
 
@@ -50,11 +41,6 @@ using benchsupport::Pairs;
 using benchsupport::seconds;
 
 using x11test::ChildProcess;
-
-class NoAlerts final : public Alerts {
-  public:
-    int runModal(const AlertContent&) override { return alertFirstButtonReturn; }
-};
 
 // A connection of our own that sends the window manager the same requests the backend sends.
 class RawMover {
@@ -160,32 +146,19 @@ class RawMover {
 };
 
 // The program's wiring on the test display with N adopted windows of one test client. One
-// application, so none is hidden and every window follows.
+// application, so none is hidden and every window follows. Only the pump reads the backend's
+// connection, and our window has no decoration hooks.
 class Scene {
   public:
-    Scene(const char* display, int tabs, std::string* error) : display_(display) {
-        desktop_ = x11::X11Desktop::connect(display, queue_, error);
-        if (!desktop_)
+    Scene(const char* display, int tabs, std::string* error)
+        : display_(display),
+          harness_({.seconds = 10.0,
+                    .drainFromEventLoop = false,
+                    .decorationHooks = false,
+                    .frameMustAgree = true}) {
+        if (!harness_.connect(display, alerts_, error))
             return;
-        desktop_->setUnexpectedErrorHandler([this](const std::string& what) {
-            std::fprintf(stderr, "unexpected X error: %s\n", what.c_str());
-            failed_ = true;
-        });
-        platform_ = std::make_unique<Platform>(Platform{
-            queue_, desktop_->accessibility(), desktop_->windowServer(), desktop_->workspace(),
-            desktop_->screens(), alerts_, defaults_, systemLog_, desktop_->permissions(),
-            desktop_->screenCapture(), desktop_->syntheticInput(), bundle_});
-        log_ = std::make_unique<DebugLog>(defaults_, systemLog_);
-        QtZezazizerWindowHooks hooks;
-        hooks.frameOfWindow = [this](std::uint32_t id) { return desktop_->frameOfWindow(id); };
-        hooks.orderWindowBelow = [this](std::uint32_t w, std::uint32_t above) {
-            desktop_->orderBelow(w, above);
-        };
-        auto window = std::make_unique<QtZezazizerWindow>(std::move(hooks));
-        host_ = window.get();
-        controller_ = ZezazizerWindowController::create(*platform_, *log_, std::move(window));
-        controller_->showWindow();
-        if (!pump([&] { return host_->isKey() && ourFrameAgrees(); })) {
+        if (!harness_.showController()) {
             *error = "the zezazizer window was not managed in time";
             return;
         }
@@ -205,7 +178,7 @@ class Scene {
             windows_.push_back(id);
         if (!pump([&] {
                 for (std::uint32_t w : windows_) {
-                    if (!desktop_->frameOfWindow(w))
+                    if (!harness_.desktop->frameOfWindow(w))
                         return false;
                 }
                 return true;
@@ -213,14 +186,16 @@ class Scene {
             *error = "test client windows were not managed in time";
             return;
         }
-        AppRef app = desktop_->workspace().application(client_.pid());
+        AppRef app = harness_.desktop->workspace().application(client_.pid());
         if (!app) {
             *error = "no application for the test client";
             return;
         }
         for (std::size_t i = 0; i < windows_.size(); ++i)
-            controller_->adoptWindow(app, element(i));
-        if (!pump([&] { return controller_->tabs.size() == windows_.size() && allAt(target()); })) {
+            harness_.controller->adoptWindow(app, element(i));
+        if (!pump([&] {
+                return harness_.controller->tabs.size() == windows_.size() && allAt(target());
+            })) {
             *error = "the windows did not cover the content area";
             return;
         }
@@ -241,12 +216,12 @@ class Scene {
     }
 
     ~Scene() {
-        controller_.reset();
+        harness_.controller.reset();
         client_.stop();
-        if (desktop_) {
+        if (harness_.desktop) {
             pump([&] {
                 for (std::uint32_t w : windows_) {
-                    if (desktop_->frameOfWindow(w))
+                    if (harness_.desktop->frameOfWindow(w))
                         return false;
                 }
                 return true;
@@ -254,9 +229,9 @@ class Scene {
         }
     }
 
-    bool ready() const { return ready_ && !failed_; }
-    ZezazizerWindowController& controller() { return *controller_; }
-    x11::X11Desktop& desktop() { return *desktop_; }
+    bool ready() const { return ready_ && !harness_.failed(); }
+    ZezazizerWindowController& controller() { return *harness_.controller; }
+    x11::X11Desktop& desktop() { return *harness_.desktop; }
     RawMover& mover() { return *mover_; }
     std::size_t size() const { return windows_.size(); }
     std::uint32_t window(std::size_t i) const { return windows_[i]; }
@@ -264,7 +239,7 @@ class Scene {
     const std::vector<std::uint32_t>& windows() const { return windows_; }
     const std::vector<xcb_window_t>& frames() const { return frames_; }
 
-    Rect target() { return controller_->contentRectInAXSpace().value_or(Rect{}); }
+    Rect target() { return harness_.controller->contentRectInAXSpace().value_or(Rect{}); }
 
     // Moves (or shrinks) every window off its place through the backend and waits until the
     // window manager has done it; only the backend's connection is read, so Qt's timers (the snap
@@ -279,12 +254,12 @@ class Scene {
             away.y += 30;
         }
         for (std::size_t i = 0; i < windows_.size(); ++i) {
-            controller_->ax().setFrameFast(element(i), away);
+            harness_.controller->ax().setFrameFast(element(i), away);
         }
-        return desktop_->waitUntil([&] { return allAt(away); }, 2.0);
+        return harness_.desktop->waitUntil([&] { return allAt(away); }, 2.0);
     }
     bool settled() {
-        return desktop_->waitUntil([&] { return allAt(target()); }, 2.0);
+        return harness_.desktop->waitUntil([&] { return allAt(target()); }, 2.0);
     }
     // Whether the window manager has already applied every write, as far as the backend has
     // read without reading any further.
@@ -296,53 +271,24 @@ class Scene {
     }
     bool allAt(const Rect& r) {
         for (std::uint32_t w : windows_) {
-            auto f = desktop_->frameOfWindow(w);
+            auto f = harness_.desktop->frameOfWindow(w);
             if (!f || !framesClose(*f, r, 2.0))
                 return false;
         }
         return true;
     }
-    bool ourFrameAgrees() {
-        std::uint32_t id = host_->windowNumber();
-        auto f = id ? desktop_->frameOfWindow(id) : std::nullopt;
-        const QRect g = host_->widget()->frameGeometry();
-        return f && *f == Rect{static_cast<double>(g.x()), static_cast<double>(g.y()),
-                               static_cast<double>(g.width()), static_cast<double>(g.height())};
-    }
     // Qt's loop and the backend together, until pred holds or 10 seconds pass.
-    bool pump(const std::function<bool()>& pred) {
-        QDeadlineTimer deadline(10000);
-        QTimer wake;
-        wake.start(5);
-        for (;;) {
-            if (!desktop_->processPendingEvents())
-                return false;
-            if (pred())
-                return true;
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    }
+    bool pump(const std::function<bool()>& pred) { return harness_.waitFor(pred); }
 
     std::string display_;
-    QtMainQueue queue_;
-    std::unique_ptr<x11::X11Desktop> desktop_;
-    x11test::RecordingLog systemLog_;
-    NoAlerts alerts_;
-    UserDefaults defaults_{std::make_shared<MemoryDefaultsStore>()};
-    BundleInfo bundle_ = BundleInfo::fromBuild();
-    std::unique_ptr<Platform> platform_;
-    std::unique_ptr<DebugLog> log_;
-    QtZezazizerWindow* host_ = nullptr;
-    std::shared_ptr<ZezazizerWindowController> controller_;
+    x11test::FirstButtonAlerts alerts_;
+    x11test::ControllerHarness harness_;
     ChildProcess client_;
     std::vector<std::uint32_t> windows_;
     std::vector<std::vector<std::uint32_t>> extents_;
     std::vector<xcb_window_t> frames_;
     std::unique_ptr<RawMover> mover_;
     bool ready_ = false;
-    bool failed_ = false;
 };
 
 // The scene for the tab count a benchmark asks for, rebuilt when the count changes.
@@ -460,8 +406,10 @@ void idleSnapTick(benchmark::State& state, Stage& stage) {
     const std::uint64_t bytes = bytesWritten();
     for (auto _ : state)
         scene->controller().snapTick();
-    Costs costs{scene->desktop().roundTrips() - trips, bytesWritten() - bytes,
-                static_cast<std::uint64_t>(state.iterations()), 0};
+    Costs costs;
+    costs.trips = scene->desktop().roundTrips() - trips;
+    costs.bytes = bytesWritten() - bytes;
+    costs.ops = static_cast<std::uint64_t>(state.iterations());
     costs.report(state);
     if (!scene->settled())
         state.SkipWithError("an idle snap tick moved the windows");
@@ -531,58 +479,47 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> ratios_;
 };
 
+// The benchmarks, registered for each tab count, run and reported on the given display.
+int runBenchmarks(const std::string& display) {
+    Stage stage(display);
+    const std::vector<int> tabCounts{1, 10, 50};
+    // Pause-heavy pairs run a fixed number of operations so the run stays short; the rest
+    // run for --benchmark_min_time.
+    constexpr int followOps = 60;
+    for (int n : tabCounts) {
+        for (bool resize : {false, true}) {
+            benchmark::RegisterBenchmark(
+                resize ? "follow_resize" : "follow_position",
+                [&stage, resize](benchmark::State& s) { follow(s, stage, resize); })
+                ->Arg(n)
+                ->Iterations(followOps)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+        benchmark::RegisterBenchmark("idle_snap_tick",
+                                     [&stage](benchmark::State& s) { idleSnapTick(s, stage); })
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("raw_check",
+                                     [&stage](benchmark::State& s) { rawCheck(s, stage); })
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("idle_drain",
+                                     [&stage](benchmark::State& s) { idleDrain(s, stage); })
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios(tabCounts);
+    stage.reset();
+    return 0;
+}
+
 }  // namespace
 }  // namespace nestora::followbench
 
 int main(int argc, char** argv) {
-    using namespace nestora::followbench;
-    benchmark::Initialize(&argc, argv);
-    nestora::x11test::XServer server;
-    std::string error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "X server for the benchmarks: %s\n", error.c_str());
-        server.stop();
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        Stage stage(server.display());
-        const std::vector<int> tabCounts{1, 10, 50};
-        // Pause-heavy pairs run a fixed number of operations so the run stays short; the rest
-        // run for --benchmark_min_time.
-        constexpr int followOps = 60;
-        for (int n : tabCounts) {
-            for (bool resize : {false, true}) {
-                benchmark::RegisterBenchmark(
-                    resize ? "follow_resize" : "follow_position",
-                    [&stage, resize](benchmark::State& s) { follow(s, stage, resize); })
-                    ->Arg(n)
-                    ->Iterations(followOps)
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMicrosecond);
-            }
-            benchmark::RegisterBenchmark("idle_snap_tick",
-                                         [&stage](benchmark::State& s) { idleSnapTick(s, stage); })
-                ->Arg(n)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark("raw_check",
-                                         [&stage](benchmark::State& s) { rawCheck(s, stage); })
-                ->Arg(n)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark("idle_drain",
-                                         [&stage](benchmark::State& s) { idleDrain(s, stage); })
-                ->Arg(n)
-                ->Unit(benchmark::kMicrosecond);
-        }
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatios(tabCounts);
-        stage.reset();
-    }
-    benchmark::Shutdown();
-    server.stop();
-    return status;
+    return nestora::benchsupport::runWithQtOnXServer(argc, argv,
+                                                     nestora::followbench::runBenchmarks);
 }

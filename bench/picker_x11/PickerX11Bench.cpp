@@ -12,13 +12,8 @@
 //                          adds
 // The figures and ratios are printed at the end; nothing here fails on timing.
 #include <benchmark/benchmark.h>
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <QWidget>
 
 #include <time.h>
 
@@ -32,15 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "ControllerHarness.h"
+#include "QtX11BenchMain.h"
 #include "X11Fixture.h"
-#include "diagnostics/DebugLog.h"
 #include "picker/WindowPreview.h"
-#include "platform/Alerts.h"
-#include "platform/Platform.h"
-#include "platform/UserDefaults.h"
-#include "platform/qt/QtMainQueue.h"
-#include "platform/x11/X11Desktop.h"
-#include "views/QtZezazizerWindow.h"
 #include "windowcontrol/Geometry.h"
 #include "zezazizer/ZezazizerWindowController.h"
 
@@ -54,11 +44,6 @@ constexpr int windowsEach = 5;
 constexpr double frameMs = 16.0;
 // Thumbnail loads (and idle spans) per run: enough for a worst and a mean stall, about a second.
 constexpr int loadsPerRun = 10;
-
-class NoAlerts final : public Alerts {
-  public:
-    int runModal(const AlertContent&) override { return alertFirstButtonReturn; }
-};
 
 // The real main queue, passed through, counting the background jobs whose main-thread completion
 // has run to its end (for the thumbnails: every apply callback has been called).
@@ -88,53 +73,20 @@ class CountingQueue final : public MainQueue {
 };
 
 // The program's wiring on the test display, with 8 test clients of 5 windows each laid out so
-// that no two windows share a frame.
+// that no two windows share a frame. The thumbnails load through a counting queue around the
+// program's real one; showing our window waits only until it is key.
 class Scene {
   public:
-    Scene(const char* display, std::string* error) : counting_(queue_) {
-        desktop_ = x11::X11Desktop::connect(display, queue_, error);
-        if (!desktop_)
+    Scene(const char* display, std::string* error)
+        : harness_({.seconds = 10.0,
+                    .drainFromEventLoop = true,
+                    .decorationHooks = true,
+                    .frameMustAgree = false}),
+          counting_(harness_.queue) {
+        if (!harness_.connect(display, alerts_, error))
             return;
-        desktop_->setUnexpectedErrorHandler([this](const std::string& what) {
-            std::fprintf(stderr, "unexpected X error: %s\n", what.c_str());
-            failed_ = true;
-        });
-        // The program's own wiring: read when readable, drain before the loop sleeps.
-        notifier_ =
-            std::make_unique<QSocketNotifier>(desktop_->fileDescriptor(), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
-        aboutToBlock_ =
-            QObject::connect(QAbstractEventDispatcher::instance(),
-                             &QAbstractEventDispatcher::aboutToBlock, [this] { drain(); });
-
-        platform_ = std::make_unique<Platform>(Platform{
-            queue_, desktop_->accessibility(), desktop_->windowServer(), desktop_->workspace(),
-            desktop_->screens(), alerts_, defaults_, systemLog_, desktop_->permissions(),
-            desktop_->screenCapture(), desktop_->syntheticInput(), bundle_});
-        previewPlatform_ = std::make_unique<Platform>(Platform{
-            counting_, desktop_->accessibility(), desktop_->windowServer(), desktop_->workspace(),
-            desktop_->screens(), alerts_, defaults_, systemLog_, desktop_->permissions(),
-            desktop_->screenCapture(), desktop_->syntheticInput(), bundle_});
-        log_ = std::make_unique<DebugLog>(defaults_, systemLog_);
-
-        QtZezazizerWindowHooks hooks;
-        hooks.frameOfWindow = [this](std::uint32_t id) { return desktop_->frameOfWindow(id); };
-        hooks.orderWindowBelow = [this](std::uint32_t w, std::uint32_t above) {
-            desktop_->orderBelow(w, above);
-        };
-        hooks.frameExtentsOfWindow = [this](std::uint32_t id) -> std::optional<QMargins> {
-            if (auto e = desktop_->frameExtentsOfWindow(id))
-                return QMargins(e->left, e->top, e->right, e->bottom);
-            return std::nullopt;
-        };
-        hooks.setBorderOnly = [this](std::uint32_t id, bool borderOnly) {
-            desktop_->setBorderOnly(id, borderOnly);
-        };
-        auto window = std::make_unique<QtZezazizerWindow>(std::move(hooks));
-        host_ = window.get();
-        controller_ = ZezazizerWindowController::create(*platform_, *log_, std::move(window));
-        controller_->showWindow();
-        if (!pump([&] { return host_->isKey(); })) {
+        previewPlatform_ = std::make_unique<Platform>(harness_.platformWith(counting_));
+        if (!harness_.showController()) {
             *error = "the zezazizer window was not managed in time";
             return;
         }
@@ -164,7 +116,7 @@ class Scene {
         }
         if (!pump([&] {
                 for (const auto& [pid, w] : windows_) {
-                    if (!desktop_->frameOfWindow(w))
+                    if (!harness_.desktop->frameOfWindow(w))
                         return false;
                 }
                 return true;
@@ -179,11 +131,11 @@ class Scene {
             const double col = static_cast<double>(i / windowsEach);
             const double row = static_cast<double>(i % windowsEach);
             frames.push_back({10 + 100 * col, 40 + 100 * row + 4 * col, 360, 240});
-            controller_->ax().setFrameFast(element(i), frames.back());
+            harness_.controller->ax().setFrameFast(element(i), frames.back());
         }
         if (!pump([&] {
                 for (std::size_t i = 0; i < windows_.size(); ++i) {
-                    auto f = desktop_->frameOfWindow(windows_[i].second);
+                    auto f = harness_.desktop->frameOfWindow(windows_[i].second);
                     if (!f || !framesClose(*f, frames[i], 2.0))
                         return false;
                 }
@@ -196,74 +148,42 @@ class Scene {
     }
 
     ~Scene() {
-        controller_.reset();
+        harness_.controller.reset();
         for (auto& c : clients_)
             c.stop();
-        if (desktop_) {
+        if (harness_.desktop) {
             pump([&] {
                 for (const auto& [pid, w] : windows_) {
-                    if (desktop_->frameOfWindow(w))
+                    if (harness_.desktop->frameOfWindow(w))
                         return false;
                 }
                 return true;
             });
         }
-        QObject::disconnect(aboutToBlock_);
-        notifier_.reset();
     }
 
-    bool ready() const { return ready_ && !failed_; }
+    bool ready() const { return ready_ && !harness_.failed(); }
     std::size_t size() const { return windows_.size(); }
-    ZezazizerWindowController& controller() { return *controller_; }
-    x11::X11Desktop& desktop() { return *desktop_; }
+    ZezazizerWindowController& controller() { return *harness_.controller; }
+    x11::X11Desktop& desktop() { return *harness_.desktop; }
     const Platform& previewPlatform() const { return *previewPlatform_; }
     CountingQueue& counting() { return counting_; }
 
     // Qt's loop (and through it the backend) until pred holds or 10 seconds pass.
-    bool pump(const std::function<bool()>& pred) {
-        QDeadlineTimer deadline(10000);
-        QTimer wake;
-        wake.start(5);
-        for (;;) {
-            drain();
-            if (pred())
-                return true;
-            if (deadline.hasExpired() || lost_)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    }
+    bool pump(const std::function<bool()>& pred) { return harness_.waitFor(pred); }
 
   private:
     AXElement element(std::size_t i) const {
         return {AXElement::Kind::window, windows_[i].first, windows_[i].second};
     }
-    void drain() {
-        if (desktop_ && !lost_ && !desktop_->processPendingEvents()) {
-            lost_ = true;
-            std::fprintf(stderr, "X11 connection lost\n");
-        }
-    }
 
-    QtMainQueue queue_;
+    x11test::FirstButtonAlerts alerts_;
+    x11test::ControllerHarness harness_;
     CountingQueue counting_;
-    std::unique_ptr<x11::X11Desktop> desktop_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    QMetaObject::Connection aboutToBlock_;
-    x11test::RecordingLog systemLog_;
-    NoAlerts alerts_;
-    UserDefaults defaults_{std::make_shared<MemoryDefaultsStore>()};
-    BundleInfo bundle_ = BundleInfo::fromBuild();
-    std::unique_ptr<Platform> platform_;
     std::unique_ptr<Platform> previewPlatform_;
-    std::unique_ptr<DebugLog> log_;
-    QtZezazizerWindow* host_ = nullptr;
-    std::shared_ptr<ZezazizerWindowController> controller_;
     std::vector<ChildProcess> clients_;
     std::vector<std::pair<Pid, std::uint32_t>> windows_;  // (pid, client window)
     bool ready_ = false;
-    bool failed_ = false;
-    bool lost_ = false;
 };
 
 // The scene, built once for the first benchmark that needs it.
@@ -594,49 +514,38 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
 };
 
+// The benchmarks, registered, run and summed up on the given display.
+int runBenchmarks(const std::string& display) {
+    Stage stage(display);
+    benchmark::RegisterBenchmark("bare_standard_windows",
+                                 [&stage](benchmark::State& s) { bareStandardWindows(s, stage); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("picker_entries",
+                                 [&stage](benchmark::State& s) { pickerEntries(s, stage); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("thumbnails",
+                                 [&stage](benchmark::State& s) { thumbnails(s, stage); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(loadsPerRun)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("idle_timer_gap",
+                                 [&stage](benchmark::State& s) { idleTimerGap(s, stage); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(loadsPerRun)
+        ->UseRealTime();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
+    stage.reset();
+    return 0;
+}
+
 }  // namespace
 }  // namespace nestora::pickerx11bench
 
 int main(int argc, char** argv) {
-    using namespace nestora::pickerx11bench;
-    benchmark::Initialize(&argc, argv);
-    nestora::x11test::XServer server;
-    std::string error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "X server for the benchmarks: %s\n", error.c_str());
-        server.stop();
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    {
-        QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        Stage stage(server.display());
-        benchmark::RegisterBenchmark(
-            "bare_standard_windows",
-            [&stage](benchmark::State& s) { bareStandardWindows(s, stage); })
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("picker_entries",
-                                     [&stage](benchmark::State& s) { pickerEntries(s, stage); })
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("thumbnails",
-                                     [&stage](benchmark::State& s) { thumbnails(s, stage); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(loadsPerRun)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("idle_timer_gap",
-                                     [&stage](benchmark::State& s) { idleTimerGap(s, stage); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(loadsPerRun)
-            ->UseRealTime();
-        SummaryReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printSummary();
-        stage.reset();
-    }
-    benchmark::Shutdown();
-    server.stop();
-    return 0;
+    return nestora::benchsupport::runWithQtOnXServer(argc, argv,
+                                                     nestora::pickerx11bench::runBenchmarks);
 }

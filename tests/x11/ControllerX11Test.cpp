@@ -4,17 +4,11 @@
 // backend's are pumped together, as the program's event loop does; every wait is a condition
 // under a deadline.
 #include <signal.h>
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QMargins>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -23,15 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "ControllerHarness.h"
 #include "X11Fixture.h"
-#include "diagnostics/DebugLog.h"
-#include "platform/Alerts.h"
-#include "platform/BundleInfo.h"
-#include "platform/Platform.h"
-#include "platform/UserDefaults.h"
-#include "platform/qt/QtMainQueue.h"
-#include "platform/x11/X11Desktop.h"
-#include "views/QtZezazizerWindow.h"
 #include "windowcontrol/Geometry.h"
 #include "zezazizer/ZezazizerWindowController.h"
 
@@ -52,62 +39,22 @@ constexpr std::uint32_t iconicState = 3;
 constexpr std::uint32_t normalState = 1;
 const Rect screenFrame{0, 0, 1280, 800};
 
-// Alerts answer with their first button and are remembered, so a test never blocks on one.
-class RecordingAlerts final : public Alerts {
-  public:
-    int runModal(const AlertContent& alert) override {
-        messages.push_back(alert.message);
-        return alertFirstButtonReturn;
-    }
-    std::vector<std::string> messages;
-};
-
-class ControllerX11Test : public ::testing::Test {
+// The program's wiring from the harness; an unexpected X error or the lost connection fails the
+// test.
+class ControllerX11Test : public ::testing::Test, public ControllerHarness {
   protected:
+    ControllerX11Test()
+        : ControllerHarness({.report = [](const std::string& message) { ADD_FAILURE() << message; },
+                             .seconds = 5.0}) {}
+
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         ASSERT_TRUE(display && *display) << "no X server";
         std::string error;
-        desktop = x11::X11Desktop::connect(display, queue, &error);
-        ASSERT_TRUE(desktop) << error;
-        desktop->setUnexpectedErrorHandler(
-            [](const std::string& what) { ADD_FAILURE() << "unexpected X error: " << what; });
+        ASSERT_TRUE(connect(display, alerts, &error)) << error;
         raw = std::make_unique<RawX>(display);
         ASSERT_TRUE(raw->ok());
-
-        // The program's own wiring: read when readable, drain before the loop sleeps.
-        notifier =
-            std::make_unique<QSocketNotifier>(desktop->fileDescriptor(), QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { drain(); });
-        aboutToBlock =
-            QObject::connect(QAbstractEventDispatcher::instance(),
-                             &QAbstractEventDispatcher::aboutToBlock, [this] { drain(); });
-
-        platform = std::make_unique<Platform>(
-            Platform{queue, desktop->accessibility(), desktop->windowServer(), desktop->workspace(),
-                     desktop->screens(), alerts, defaults, systemLog, desktop->permissions(),
-                     desktop->screenCapture(), desktop->syntheticInput(), bundle});
-        debugLog = std::make_unique<DebugLog>(defaults, systemLog);
-
-        QtZezazizerWindowHooks hooks;
-        hooks.frameOfWindow = [this](std::uint32_t id) { return desktop->frameOfWindow(id); };
-        hooks.orderWindowBelow = [this](std::uint32_t window, std::uint32_t above) {
-            desktop->orderBelow(window, above);
-        };
-        hooks.frameExtentsOfWindow = [this](std::uint32_t id) -> std::optional<QMargins> {
-            if (auto e = desktop->frameExtentsOfWindow(id))
-                return QMargins(e->left, e->top, e->right, e->bottom);
-            return std::nullopt;
-        };
-        hooks.setBorderOnly = [this](std::uint32_t id, bool borderOnly) {
-            desktop->setBorderOnly(id, borderOnly);
-        };
-        auto window = std::make_unique<QtZezazizerWindow>(std::move(hooks));
-        host = window.get();
-        controller = ZezazizerWindowController::create(*platform, *debugLog, std::move(window));
-        controller->showWindow();
-        ASSERT_TRUE(waitFor([&] { return host->isKey() && ourFrameAgrees(); }))
-            << "the zezazizer window was not managed and active in time";
+        ASSERT_TRUE(showController()) << "the zezazizer window was not managed and active in time";
     }
 
     void TearDown() override {
@@ -128,33 +75,7 @@ class ControllerX11Test : public ::testing::Test {
             });
         }
         clients.clear();
-        QObject::disconnect(aboutToBlock);
-        notifier.reset();
-        debugLog.reset();
-        platform.reset();
-        desktop.reset();
-    }
-
-    void drain() {
-        if (desktop && !connectionLost && !desktop->processPendingEvents()) {
-            connectionLost = true;
-            ADD_FAILURE() << "X11 connection lost";
-        }
-    }
-
-    // Runs Qt's loop (and through it the backend) until pred holds or the deadline passes.
-    bool waitFor(const std::function<bool()>& pred, double seconds = 5.0) {
-        QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
-        QTimer wake;  // the loop wakes to look again even when nothing arrives
-        wake.start(5);
-        for (;;) {
-            drain();
-            if (pred())
-                return true;
-            if (deadline.hasExpired() || connectionLost)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
+        close();
     }
 
     // Starts the test client and waits until the window manager maps each of its windows.
@@ -186,19 +107,6 @@ class ControllerX11Test : public ::testing::Test {
         if (!selected)
             return ::testing::AssertionFailure() << "window was not adopted";
         return ::testing::AssertionSuccess();
-    }
-
-    std::uint32_t ours() { return host->windowNumber(); }
-
-    // Qt's idea of our frame is the window manager's: the content rectangle is then where the
-    // zezazizer really is.
-    bool ourFrameAgrees() {
-        if (ours() == 0)
-            return false;
-        auto f = desktop->frameOfWindow(ours());
-        const QRect g = host->widget()->frameGeometry();
-        return f && *f == Rect{static_cast<double>(g.x()), static_cast<double>(g.y()),
-                               static_cast<double>(g.width()), static_cast<double>(g.height())};
     }
 
     std::optional<Rect> frame(std::uint32_t window) { return desktop->frameOfWindow(window); }
@@ -257,21 +165,8 @@ class ControllerX11Test : public ::testing::Test {
         return s;
     }
 
-    QtMainQueue queue;
-    std::unique_ptr<x11::X11Desktop> desktop;
     std::unique_ptr<RawX> raw;
-    std::unique_ptr<QSocketNotifier> notifier;
-    QMetaObject::Connection aboutToBlock;
-    bool connectionLost = false;
-
-    RecordingLog systemLog;
     RecordingAlerts alerts;
-    UserDefaults defaults{std::make_shared<MemoryDefaultsStore>()};
-    BundleInfo bundle = BundleInfo::fromBuild();
-    std::unique_ptr<Platform> platform;
-    std::unique_ptr<DebugLog> debugLog;
-    QtZezazizerWindow* host = nullptr;
-    std::shared_ptr<ZezazizerWindowController> controller;
     std::vector<std::unique_ptr<Client>> clients;
 };
 
@@ -639,20 +534,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The server must exist before Qt connects to it, so it is started here rather than by a
     // test environment; it sets DISPLAY for Qt, the backend and the test clients.
-    nestora::x11test::XServer server;
-    std::string error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "X server for the tests: %s\n", error.c_str());
-        server.stop();
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        status = RUN_ALL_TESTS();
-    }
-    server.stop();
-    return status;
+    return nestora::x11test::runWithQtOnXServer(argc, argv, "the tests",
+                                                [](const std::string&) { return RUN_ALL_TESTS(); });
 }
