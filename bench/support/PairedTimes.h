@@ -42,8 +42,7 @@ struct Pairs {
     static double median(std::vector<double> v) {
         if (v.empty())
             return 0;
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2),
-                         v.end());
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
         return v[v.size() / 2];
     }
     static double mean(const std::vector<double>& v) {
