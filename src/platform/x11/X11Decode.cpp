@@ -335,6 +335,16 @@ DesktopEntry parseDesktopEntry(std::string_view text) {
     return e;
 }
 
+namespace {
+
+// Whether any hint constrains the size; without one only the protocol's limits apply.
+bool constrainsSize(const SizeHints& h) {
+    return h.minWidth || h.minHeight || h.maxWidth || h.maxHeight || h.baseWidth || h.baseHeight ||
+           h.widthInc > 1 || h.heightInc > 1;
+}
+
+}  // namespace
+
 Size constrainClientSize(const SizeHints& hints, std::int32_t width, std::int32_t height) {
     // The window manager's defaults: minimum 0, base unset (-1), no maximum, increment 1.
     auto side = [](std::int64_t w, std::optional<std::int32_t> min, std::optional<std::int32_t> max,

@@ -98,16 +98,7 @@ DesktopEntry parseDesktopEntry(std::string_view text);
 // The client size the window manager gives a request (minimum, maximum, base and increments, at
 // least 1 pixel), following ICCCM as openbox applies it.
 Size constrainClientSize(const SizeHints& hints, std::int32_t width, std::int32_t height);
-// Whether any hint constrains the size; without one only the protocol's limits apply. Inline:
-// every geometry write asks.
-inline bool constrainsSize(const SizeHints& h) {
-    return h.minWidth || h.minHeight || h.maxWidth || h.maxHeight || h.baseWidth || h.baseHeight ||
-           h.widthInc > 1 || h.heightInc > 1;
-}
 
-// Where the window manager puts an outer frame that a client message asks for: it keeps part of
-// a normal window on the work area of the monitors it touches and pushes an edge that only grows
-// back inside. old and wanted are outer frames in root coordinates.
 // Whether a frame (whole pixels, at least 2 × 2) lies wholly inside the only work area, where
 // keepOnScreen leaves it as it is. Inline: every write that follows the zezazizer asks.
 inline bool insideOnlyWorkArea(const Rect& r, std::span<const Rect> monitorWorkAreas) {
@@ -118,6 +109,10 @@ inline bool insideOnlyWorkArea(const Rect& r, std::span<const Rect> monitorWorkA
     return r.x >= I(a.x) && r.y >= I(a.y) && r.x + r.width <= I(a.x) + I(a.width) &&
            r.y + r.height <= I(a.y) + I(a.height);
 }
+
+// Where the window manager puts an outer frame that a client message asks for: it keeps part of
+// a normal window on the work area of the monitors it touches and pushes an edge that only grows
+// back inside. old and wanted are outer frames in root coordinates.
 Rect keepOnScreen(const Rect& old, const Rect& wanted, std::span<const Rect> monitorWorkAreas,
                   bool normalWindow);
 

@@ -1094,11 +1094,7 @@ void Session::queueGeometry(WindowRecord& w, std::int32_t x, std::int32_t y, std
     // (their difference is wrong in between).
     const FrameExtents ext = w.extents.value_or(FrameExtents{});
     const std::int32_t decoW = ext.left + ext.right, decoH = ext.top + ext.bottom;
-    const Size client =
-        constrainsSize(w.hints)
-            ? constrainClientSize(w.hints, width - decoW, height - decoH)
-            : Size{static_cast<double>(std::clamp<std::int32_t>(width - decoW, 1, maxWindowSide)),
-                   static_cast<double>(std::clamp<std::int32_t>(height - decoH, 1, maxWindowSide))};
+    const Size client = constrainClientSize(w.hints, width - decoW, height - decoH);
     const Rect desired{static_cast<double>(x), static_cast<double>(y), client.width + decoW,
                        client.height + decoH};
     Rect predicted;
